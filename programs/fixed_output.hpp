@@ -1,0 +1,11 @@
+#pragma once
+
+namespace fixed_output {
+
+// Flushes standard output and tells whether the text got out. On failure it writes one line,
+// "<program_name>: write error: <reason>", to standard error. Returns the exit status for main:
+// 0 on success, 1 on failure. The name is passed in rather than taken from argv[0], which the
+// caller controls and may leave empty.
+int finish(const char* program_name);
+
+} // namespace fixed_output

@@ -1,0 +1,8 @@
+#include "fixed_output.hpp"
+
+#include <iostream>
+
+int main() {
+    std::cout << "  ";
+    return fixed_output::finish("temp");
+}

@@ -1,0 +1,8 @@
+#include "fixed_output.hpp"
+
+#include <iostream>
+
+int main() {
+    std::cout << "success";
+    return fixed_output::finish("template");
+}

@@ -1,0 +1,47 @@
+// Runs of both programs at the same time do not mix: each gets exactly its own text.
+
+#include "programs.hpp"
+#include "spawn.hpp"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+// Each running child holds two pipes here; leave room for them under the descriptor limit.
+void raise_descriptor_limit(rlim_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
+        limit.rlim_cur = limit.rlim_max < wanted ? limit.rlim_max : wanted;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+TEST(ParallelRuns, EachRunGetsItsOwnText) {
+    constexpr int runs_per_program = 150;
+    raise_descriptor_limit(4096);
+
+    std::vector<spawn::Child> children;
+    std::vector<const Program*> started;
+    for (int i = 0; i < runs_per_program; ++i) {
+        for (const Program& program : programs()) {
+            spawn::Options options;
+            options.argv = {program.path};
+            children.emplace_back(program.path, options);
+            started.push_back(&program);
+        }
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const spawn::Result result = children[i].finish();
+        SCOPED_TRACE(started[i]->name + " run " + std::to_string(i));
+        ASSERT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out, started[i]->text);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+} // namespace

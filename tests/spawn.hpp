@@ -1,0 +1,73 @@
+#pragma once
+
+// Starts a program with a chosen command line, environment and standard streams, under a
+// time limit, and reports what it wrote and how it ended. Black-box tests need nothing else.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spawn {
+
+// What the child finds on its standard input.
+enum class Input {
+    null_device, // /dev/null
+    zero_device, // /dev/zero: endless data
+    closed,      // descriptor 0 not open
+    data,        // a pipe holding Options::input_data, then end-of-file
+    held_open,   // a pipe that never delivers data nor end-of-file while the child runs
+};
+
+// Where the child's standard output or standard error goes.
+enum class Output {
+    pipe,        // captured into Result
+    file,        // a fresh regular file at Options::stdout_path, read back into Result
+    null_device, // /dev/null
+    full_device, // /dev/full: every write fails with ENOSPC
+    closed,      // descriptor not open
+    broken_pipe, // a pipe whose read end is already closed
+};
+
+struct Options {
+    std::vector<std::string> argv;               // argv[0] included, and may differ from the path
+    std::optional<std::vector<std::string>> env; // "NAME=value" entries; nullopt inherits ours
+    Input input = Input::null_device;
+    std::string input_data;
+    Output output = Output::pipe;
+    std::string stdout_path; // for Output::file
+    Output error = Output::pipe;
+    bool sigpipe_ignored = false; // otherwise the child gets SIGPIPE at default
+    std::chrono::milliseconds time_limit{10000};
+};
+
+struct Result {
+    std::string out;        // bytes on standard output (Output::pipe or Output::file)
+    std::string err;        // bytes on standard error (Output::pipe)
+    bool timed_out = false; // killed at the time limit
+    std::optional<int> exit_status;
+    std::optional<int> signal; // the signal that ended it, where it did not exit
+};
+
+// A started child. Starting many before finishing any runs them at the same time.
+class Child {
+  public:
+    Child(const std::string& path, const Options& options);
+    Child(Child&&) noexcept;
+    Child& operator=(Child&&) noexcept;
+    ~Child(); // kills and reaps a child that was never finished
+
+    // Collects output until the child ends or the time limit passes, and reaps it.
+    Result finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+inline Result run(const std::string& path, const Options& options) {
+    return Child(path, options).finish();
+}
+
+} // namespace spawn

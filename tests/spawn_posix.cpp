@@ -1,0 +1,356 @@
+// POSIX backend of the spawn helper: posix_spawn, pipes and poll only, so that it builds on
+// Linux, macOS and the BSDs alike.
+
+#include "spawn.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace spawn {
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+void set_cloexec(int fd) {
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) == -1) {
+        fail("fcntl");
+    }
+}
+
+// Descriptors this process keeps must not leak into other children, or a pipe would never see
+// end-of-file while any later child lives.
+int open_cloexec(const char* path, int flags, mode_t mode = 0) {
+    const int fd = open(path, flags | O_CLOEXEC, mode);
+    if (fd == -1) {
+        fail(path);
+    }
+    return fd;
+}
+
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe(fds) == -1) {
+            fail("pipe");
+        }
+        read_end = fds[0];
+        write_end = fds[1];
+        set_cloexec(read_end);
+        set_cloexec(write_end);
+    }
+};
+
+void close_fd(int& fd) {
+    if (fd != -1) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+// With descriptor 0, 1 or 2 closed here, a new pipe could land on it and be clobbered by the
+// child's own redirections. Also, writing to a child that has gone must fail, not kill us.
+void prepare_parent() {
+    static const bool prepared = [] {
+        for (int fd = 0; fd <= 2; ++fd) {
+            if (fcntl(fd, F_GETFD) == -1) {
+                const int null_fd = open("/dev/null", O_RDWR);
+                if (null_fd != fd) {
+                    throw std::runtime_error("cannot reopen a closed standard descriptor");
+                }
+            }
+        }
+        std::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)prepared;
+}
+
+class FileActions {
+  public:
+    FileActions() {
+        if (posix_spawn_file_actions_init(&actions_) != 0) {
+            fail("posix_spawn_file_actions_init");
+        }
+    }
+    ~FileActions() {
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    void dup_to(int fd, int target) {
+        check(posix_spawn_file_actions_adddup2(&actions_, fd, target));
+    }
+    void close_target(int target) {
+        check(posix_spawn_file_actions_addclose(&actions_, target));
+    }
+    const posix_spawn_file_actions_t* get() const {
+        return &actions_;
+    }
+
+  private:
+    static void check(int rc) {
+        if (rc != 0) {
+            errno = rc;
+            fail("posix_spawn_file_actions");
+        }
+    }
+    posix_spawn_file_actions_t actions_;
+};
+
+} // namespace
+
+struct Child::State {
+    pid_t pid = -1;
+    int out_fd = -1;     // our end of the child's stdout pipe
+    int err_fd = -1;     // our end of the child's stderr pipe
+    int held_stdin = -1; // write end kept open until the child is reaped
+    Output output = Output::pipe;
+    std::string stdout_path;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+namespace {
+
+// Opens what one output descriptor of the child should be. Returns the descriptor to hand to
+// the child (to close after spawning) and, for a pipe, the end we read.
+int open_output(Output kind, const std::string& path, int& our_end) {
+    switch (kind) {
+    case Output::pipe: {
+        Pipe p;
+        our_end = p.read_end;
+        return p.write_end;
+    }
+    case Output::file:
+        return open_cloexec(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    case Output::null_device:
+        return open_cloexec("/dev/null", O_WRONLY);
+    case Output::full_device:
+        return open_cloexec("/dev/full", O_WRONLY);
+    case Output::broken_pipe: {
+        Pipe p;
+        close(p.read_end);
+        return p.write_end;
+    }
+    case Output::closed:
+        return -1;
+    }
+    return -1;
+}
+
+std::vector<char*> c_strings(const std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    result.reserve(strings.size() + 1);
+    for (const auto& s : strings) {
+        result.push_back(const_cast<char*>(s.c_str()));
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+void write_all(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n == -1 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return; // the pipe is full or the child has gone: either way it did not read
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+Child::Child(const std::string& path, const Options& options) : state_(std::make_unique<State>()) {
+    prepare_parent();
+    state_->output = options.output;
+    state_->stdout_path = options.stdout_path;
+    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
+
+    FileActions actions;
+    std::vector<int> to_close; // the child's ends, closed here once it has them
+
+    int data_stdin = -1;
+    switch (options.input) {
+    case Input::null_device:
+        to_close.push_back(open_cloexec("/dev/null", O_RDONLY));
+        actions.dup_to(to_close.back(), 0);
+        break;
+    case Input::zero_device:
+        to_close.push_back(open_cloexec("/dev/zero", O_RDONLY));
+        actions.dup_to(to_close.back(), 0);
+        break;
+    case Input::closed:
+        actions.close_target(0);
+        break;
+    case Input::data:
+    case Input::held_open: {
+        Pipe p;
+        to_close.push_back(p.read_end);
+        actions.dup_to(p.read_end, 0);
+        (options.input == Input::data ? data_stdin : state_->held_stdin) = p.write_end;
+        break;
+    }
+    }
+
+    const Output outputs[] = {options.output, options.error};
+    int* our_ends[] = {&state_->out_fd, &state_->err_fd};
+    for (int target = 1; target <= 2; ++target) {
+        const int fd = open_output(outputs[target - 1], options.stdout_path, *our_ends[target - 1]);
+        if (fd == -1) {
+            actions.close_target(target);
+        } else {
+            to_close.push_back(fd);
+            actions.dup_to(fd, target);
+        }
+    }
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attr, &signals);
+    if (!options.sigpipe_ignored) {
+        sigaddset(&signals, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr, &signals);
+    }
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    auto argv = c_strings(options.argv);
+    std::vector<char*> envp;
+    if (options.env) {
+        envp = c_strings(*options.env);
+    }
+    const int rc = posix_spawn(&state_->pid, path.c_str(), actions.get(), &attr, argv.data(),
+                               options.env ? envp.data() : environ);
+    posix_spawnattr_destroy(&attr);
+    for (int fd : to_close) {
+        close(fd);
+    }
+    if (rc != 0) {
+        state_->pid = -1;
+        errno = rc;
+        fail(path.c_str());
+    }
+    if (data_stdin != -1) {
+        // Non-blocking: what does not fit in the pipe is dropped rather than hanging on a
+        // child that never reads.
+        fcntl(data_stdin, F_SETFL, O_NONBLOCK);
+        write_all(data_stdin, options.input_data);
+        close(data_stdin);
+    }
+}
+
+Child::Child(Child&&) noexcept = default;
+Child& Child::operator=(Child&&) noexcept = default;
+
+Child::~Child() {
+    if (!state_) {
+        return;
+    }
+    if (state_->pid != -1) {
+        kill(state_->pid, SIGKILL);
+        waitpid(state_->pid, nullptr, 0);
+    }
+    close_fd(state_->out_fd);
+    close_fd(state_->err_fd);
+    close_fd(state_->held_stdin);
+}
+
+Result Child::finish() {
+    Result result;
+    State& s = *state_;
+    auto remaining_ms = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            s.deadline - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    };
+
+    while (s.out_fd != -1 || s.err_fd != -1) {
+        pollfd fds[2] = {{s.out_fd, POLLIN, 0}, {s.err_fd, POLLIN, 0}};
+        const int ready = poll(fds, 2, remaining_ms());
+        if (ready == -1 && errno == EINTR) {
+            continue;
+        }
+        if (ready == -1) {
+            fail("poll");
+        }
+        if (ready == 0) {
+            result.timed_out = true;
+            kill(s.pid, SIGKILL);
+            break;
+        }
+        std::string* sinks[] = {&result.out, &result.err};
+        int* ends[] = {&s.out_fd, &s.err_fd};
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd == -1 || fds[i].revents == 0) {
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close_fd(*ends[i]);
+            }
+        }
+    }
+
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(s.pid, &status, result.timed_out ? 0 : WNOHANG);
+        if (done == s.pid) {
+            break;
+        }
+        if (done == -1 && errno != EINTR) {
+            fail("waitpid");
+        }
+        if (done == 0 && remaining_ms() == 0) {
+            result.timed_out = true;
+            kill(s.pid, SIGKILL);
+        } else if (done == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    s.pid = -1;
+    close_fd(s.out_fd);
+    close_fd(s.err_fd);
+    close_fd(s.held_stdin);
+
+    if (WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    if (s.output == Output::file) {
+        const int fd = open_cloexec(s.stdout_path.c_str(), O_RDONLY);
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+            result.out.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fd);
+    }
+    return result;
+}
+
+} // namespace spawn
