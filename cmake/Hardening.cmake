@@ -2,10 +2,7 @@
 #
 # Start-up is the whole cost of these programs, so by default they are static position-
 # independent executables: no dynamic loader and no shared library to map, yet still placed at
-# a random address. Dropping unused sections, packed relative relocations and fewer load
-# segments leave fewer relocations to apply at start-up. bench/ measures the difference.
-
-include(CheckLinkerFlag)
+# a random address. StartupLayout.cmake trims the start-up work further. bench/ measures it.
 
 option(FIXED_OUTPUT_DYNAMIC_LINK
     "Link the programs against shared libraries instead of statically (for distributions)" OFF)
@@ -23,19 +20,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         -fstack-protector-strong
         # Recorded in the binary so that a test can see the protection was really on.
         -frecord-gcc-switches
-        -ffunction-sections -fdata-sections
         # Some compilers predefine it at another level; fortification needs optimisation.
         $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${FIXED_OUTPUT_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>)
     target_link_options(program_hardening INTERFACE
         $<IF:$<BOOL:${FIXED_OUTPUT_DYNAMIC_LINK}>,-pie,-static-pie>
-        LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:--gc-sections)
-    foreach(flag IN ITEMS pack-relative-relocs noseparate-code)
-        string(MAKE_C_IDENTIFIER "linker_supports_${flag}" supported)
-        check_linker_flag(CXX "LINKER:-z,${flag}" ${supported})
-        if(${supported})
-            target_link_options(program_hardening INTERFACE "LINKER:-z,${flag}")
-        endif()
-    endforeach()
+        LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 elseif(WIN32 AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     # Self-contained: the C++ runtime and the unwinder are linked in, so a program needs no
     # DLL beside it.
