@@ -7,9 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr int runs_per_program = 40; // process creation under wine is slow
+void raise_descriptor_limit(unsigned) {}
+#else
+constexpr int runs_per_program = 150;
 
 // Each running child holds two pipes here; leave room for them under the descriptor limit.
 void raise_descriptor_limit(rlim_t wanted) {
@@ -19,9 +27,9 @@ void raise_descriptor_limit(rlim_t wanted) {
         setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
+#endif
 
 TEST(ParallelRuns, EachRunGetsItsOwnText) {
-    constexpr int runs_per_program = 150;
     raise_descriptor_limit(4096);
 
     std::vector<spawn::Child> children;

@@ -2,6 +2,7 @@
 
 // The programs under test and the exact bytes each must write.
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,10 +17,17 @@ inline std::ostream& operator<<(std::ostream& os, const Program& program) {
     return os << program.name;
 }
 
+// The programs of this build, unless TEMP_PROGRAM and TEMPLATE_PROGRAM name others, such as
+// those that a package installed.
+inline std::string program_path(const char* variable, const char* built) {
+    const char* chosen = std::getenv(variable);
+    return chosen != nullptr && *chosen != '\0' ? chosen : built;
+}
+
 inline const std::vector<Program>& programs() {
     static const std::vector<Program> all = {
-        {"temp", TEMP_PROGRAM, "  "},
-        {"template", TEMPLATE_PROGRAM, "success"},
+        {"temp", program_path("TEMP_PROGRAM", TEMP_PROGRAM), "  "},
+        {"template", program_path("TEMPLATE_PROGRAM", TEMPLATE_PROGRAM), "success"},
     };
     return all;
 }

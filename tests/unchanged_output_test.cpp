@@ -29,8 +29,14 @@ const std::vector<Scenario> command_lines = {
     with_arguments("empty_strings", {"", "", ""}),
     with_arguments("non_ascii_and_control_bytes",
                    {"\xc3\xa9t\xc3\xa9", "\xff\xfe", "\x01\x02\x1b[31m", "line\nbreak", "\r\t"}),
+#ifdef _WIN32
+    // Within the 32,767 characters of a Windows command line.
+    with_arguments("thousands_of_arguments", many_arguments(2000)),
+    with_arguments("one_argument_of_30000_bytes", {std::string(30000, 'x')}),
+#else
     with_arguments("thousands_of_arguments", many_arguments(5000)),
     with_arguments("one_argument_of_100000_bytes", {std::string(100000, 'x')}),
+#endif
     {"empty_argv0", [](spawn::Options& o) { o.argv[0] = ""; }},
 };
 
@@ -44,7 +50,10 @@ const std::vector<Scenario> environments = {
 
 const std::vector<Scenario> standard_inputs = {
     {"stdin_null_device", [](spawn::Options& o) { o.input = spawn::Input::null_device; }},
+#ifndef _WIN32
     {"stdin_closed", [](spawn::Options& o) { o.input = spawn::Input::closed; }},
+    {"stdin_zero_device", [](spawn::Options& o) { o.input = spawn::Input::zero_device; }},
+#endif
     {"stdin_pipe_with_data",
      [](spawn::Options& o) {
          o.input = spawn::Input::data;
@@ -52,7 +61,6 @@ const std::vector<Scenario> standard_inputs = {
      }},
     {"stdin_pipe_without_end_of_file",
      [](spawn::Options& o) { o.input = spawn::Input::held_open; }},
-    {"stdin_zero_device", [](spawn::Options& o) { o.input = spawn::Input::zero_device; }},
 };
 
 const std::vector<Scenario> standard_outputs = {

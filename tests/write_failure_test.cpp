@@ -6,10 +6,27 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+const std::string line_end = "\r\n"; // standard error is in text mode
+bool full_device_available() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+#else
+const std::string line_end = "\n";
+bool full_device_available() {
+    return true;
+}
+#endif
 
 struct WriteFailure {
     Scenario scenario;
@@ -26,45 +43,47 @@ const std::string& label_of(const WriteFailure& failure) {
     return failure.scenario.label;
 }
 
+// Exit status 1 and one line on standard error that gives the reason.
+WriteFailure reported(const std::string& label, std::function<void(spawn::Options&)> setup,
+                      int reason) {
+    return {{label, std::move(setup)}, 1, std::nullopt, reason};
+}
+
 const std::vector<WriteFailure> write_failures = {
-    {{"stdout_closed", [](spawn::Options& o) { o.output = spawn::Output::closed; }},
-     1,
-     std::nullopt,
-     EBADF},
-    {{"stdout_full_device", [](spawn::Options& o) { o.output = spawn::Output::full_device; }},
-     1,
-     std::nullopt,
-     ENOSPC},
-    {{"stdout_reader_gone_sigpipe_ignored",
-      [](spawn::Options& o) {
-          o.output = spawn::Output::broken_pipe;
-          o.sigpipe_ignored = true;
-      }},
-     1,
-     std::nullopt,
-     EPIPE},
+    reported(
+        "stdout_full_device", [](spawn::Options& o) { o.output = spawn::Output::full_device; },
+        ENOSPC),
+    reported(
+        "stdout_full_device_empty_argv0",
+        [](spawn::Options& o) {
+            o.output = spawn::Output::full_device;
+            o.argv[0] = "";
+        },
+        ENOSPC),
+    reported(
+        "stdout_full_device_misleading_argv0",
+        [](spawn::Options& o) {
+            o.output = spawn::Output::full_device;
+            o.argv[0] = "other-name";
+        },
+        ENOSPC),
+#ifndef _WIN32
+    reported(
+        "stdout_closed", [](spawn::Options& o) { o.output = spawn::Output::closed; }, EBADF),
+    reported(
+        "stdout_reader_gone_sigpipe_ignored",
+        [](spawn::Options& o) {
+            o.output = spawn::Output::broken_pipe;
+            o.sigpipe_ignored = true;
+        },
+        EPIPE),
     // As with any filter, the default action of SIGPIPE ends the process quietly.
     {{"stdout_reader_gone_sigpipe_default",
       [](spawn::Options& o) { o.output = spawn::Output::broken_pipe; }},
      std::nullopt,
      SIGPIPE,
      std::nullopt},
-    {{"stdout_full_device_empty_argv0",
-      [](spawn::Options& o) {
-          o.output = spawn::Output::full_device;
-          o.argv[0] = "";
-      }},
-     1,
-     std::nullopt,
-     ENOSPC},
-    {{"stdout_full_device_misleading_argv0",
-      [](spawn::Options& o) {
-          o.output = spawn::Output::full_device;
-          o.argv[0] = "other-name";
-      }},
-     1,
-     std::nullopt,
-     ENOSPC},
+#endif
 };
 
 using ProgramAndFailure = std::tuple<Program, WriteFailure>;
@@ -72,6 +91,9 @@ using ProgramAndFailure = std::tuple<Program, WriteFailure>;
 class WriteFailureTest : public testing::TestWithParam<ProgramAndFailure> {};
 
 TEST_P(WriteFailureTest, IsReportedAndFails) {
+    if (!full_device_available()) {
+        GTEST_SKIP() << "no full device: Windows has one only under wine";
+    }
     const auto& [program, failure] = GetParam();
     spawn::Options options = plain_options(program);
     failure.scenario.setup(options);
@@ -83,7 +105,7 @@ TEST_P(WriteFailureTest, IsReportedAndFails) {
     EXPECT_EQ(result.signal, failure.signal);
     const std::string expected_err =
         failure.reported_errno
-            ? program.name + ": write error: " + std::strerror(*failure.reported_errno) + "\n"
+            ? program.name + ": write error: " + std::strerror(*failure.reported_errno) + line_end
             : "";
     EXPECT_EQ(result.err, expected_err);
 }
@@ -93,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Stdout, WriteFailureTest,
                                           testing::ValuesIn(write_failures)),
                          case_name<WriteFailure>);
 
+#ifndef _WIN32
 // With nowhere to report the failure either, the status alone must still tell.
 TEST(WriteFailure, WithStderrAlsoClosedStillFails) {
     for (const Program& program : programs()) {
@@ -108,5 +131,6 @@ TEST(WriteFailure, WithStderrAlsoClosedStillFails) {
         EXPECT_EQ(result.signal, std::nullopt);
     }
 }
+#endif
 
 } // namespace

@@ -1,0 +1,239 @@
+// Win32 backend of the spawn helper: CreateProcess with inherited standard handles. Windows has
+// no closed descriptors, /dev/zero or SIGPIPE, so those choices are refused here; the full device
+// is the one that wine maps from its Z: drive.
+
+#include "spawn.hpp"
+
+#include <stdexcept>
+#include <thread>
+
+#include <windows.h>
+
+namespace spawn {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": Windows error " + std::to_string(GetLastError()));
+}
+
+void close_handle(HANDLE& handle) {
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+    }
+    handle = nullptr;
+}
+
+HANDLE open_file(const char* path, DWORD access, DWORD disposition) {
+    HANDLE handle = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail(path);
+    }
+    return handle;
+}
+
+// Both ends start uninheritable; only the child's end is made inheritable, just for the one
+// CreateProcess call, so that no child holds another child's pipe open.
+void make_pipe(HANDLE& read_end, HANDLE& write_end) {
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) {
+        fail("CreatePipe");
+    }
+}
+
+// Quotes one argument so that the C runtime's parser gives it back unchanged.
+std::string quote(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return argument;
+    }
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
+std::string command_line(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const auto& argument : argv) {
+        line += (line.empty() ? "" : " ") + quote(argument);
+    }
+    return line;
+}
+
+void read_to_end(HANDLE pipe, std::string& sink) {
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        sink.append(buffer, n);
+    }
+}
+
+} // namespace
+
+struct Child::State {
+    HANDLE process = nullptr;
+    HANDLE out_read = nullptr;
+    HANDLE err_read = nullptr;
+    HANDLE held_stdin = nullptr;
+    Output output = Output::pipe;
+    std::string stdout_path;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+namespace {
+
+HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end) {
+    HANDLE handle = nullptr;
+    switch (kind) {
+    case Output::pipe:
+        make_pipe(our_end, handle);
+        return handle;
+    case Output::file:
+        return open_file(path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    case Output::null_device:
+        return open_file("NUL", GENERIC_WRITE, OPEN_EXISTING);
+    case Output::full_device:
+        return open_file("Z:\\dev\\full", GENERIC_WRITE, OPEN_EXISTING);
+    case Output::closed:
+    case Output::broken_pipe:
+        break;
+    }
+    throw std::invalid_argument("this output is not available on Windows");
+}
+
+} // namespace
+
+Child::Child(const std::string& path, const Options& options) : state_(std::make_unique<State>()) {
+    state_->output = options.output;
+    state_->stdout_path = options.stdout_path;
+    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
+
+    HANDLE child_in = nullptr;
+    HANDLE data_stdin = nullptr;
+    switch (options.input) {
+    case Input::null_device:
+        child_in = open_file("NUL", GENERIC_READ, OPEN_EXISTING);
+        break;
+    case Input::data:
+        make_pipe(child_in, data_stdin);
+        break;
+    case Input::held_open:
+        make_pipe(child_in, state_->held_stdin);
+        break;
+    case Input::zero_device:
+    case Input::closed:
+        throw std::invalid_argument("this input is not available on Windows");
+    }
+    HANDLE child_out = open_output(options.output, options.stdout_path, state_->out_read);
+    HANDLE child_err = open_output(options.error, options.stdout_path, state_->err_read);
+    HANDLE child_ends[] = {child_in, child_out, child_err};
+    for (HANDLE handle : child_ends) {
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_in;
+    startup.hStdOutput = child_out;
+    startup.hStdError = child_err;
+
+    std::string environment;
+    if (options.env) {
+        for (const auto& entry : *options.env) {
+            environment += entry + '\0';
+        }
+        environment += '\0';
+        environment += '\0'; // an empty block still needs its terminator
+    }
+    std::string line = command_line(options.argv);
+    PROCESS_INFORMATION info{};
+    const BOOL started =
+        CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                       options.env ? environment.data() : nullptr, nullptr, &startup, &info);
+    for (HANDLE& handle : child_ends) {
+        close_handle(handle);
+    }
+    if (!started) {
+        close_handle(data_stdin);
+        fail(path);
+    }
+    CloseHandle(info.hThread);
+    state_->process = info.hProcess;
+    if (data_stdin != nullptr) {
+        DWORD written = 0;
+        // Small enough for the pipe's buffer: the child may never read it.
+        WriteFile(data_stdin, options.input_data.data(),
+                  static_cast<DWORD>(options.input_data.size()), &written, nullptr);
+        close_handle(data_stdin);
+    }
+}
+
+Child::Child(Child&&) noexcept = default;
+Child& Child::operator=(Child&&) noexcept = default;
+
+Child::~Child() {
+    if (!state_) {
+        return;
+    }
+    if (state_->process != nullptr) {
+        TerminateProcess(state_->process, 1);
+        WaitForSingleObject(state_->process, INFINITE);
+    }
+    close_handle(state_->process);
+    close_handle(state_->out_read);
+    close_handle(state_->err_read);
+    close_handle(state_->held_stdin);
+}
+
+Result Child::finish() {
+    Result result;
+    State& s = *state_;
+    std::thread out_reader;
+    std::thread err_reader;
+    if (s.out_read != nullptr) {
+        out_reader = std::thread(read_to_end, s.out_read, std::ref(result.out));
+    }
+    if (s.err_read != nullptr) {
+        err_reader = std::thread(read_to_end, s.err_read, std::ref(result.err));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        s.deadline - std::chrono::steady_clock::now());
+    const DWORD wait_ms = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+    if (WaitForSingleObject(s.process, wait_ms) == WAIT_TIMEOUT) {
+        result.timed_out = true;
+        TerminateProcess(s.process, 1);
+        WaitForSingleObject(s.process, INFINITE);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(s.process, &code);
+    if (!result.timed_out) {
+        result.exit_status = static_cast<int>(code);
+    }
+    for (std::thread* reader : {&out_reader, &err_reader}) {
+        if (reader->joinable()) {
+            reader->join();
+        }
+    }
+    close_handle(s.process);
+    close_handle(s.out_read);
+    close_handle(s.err_read);
+    close_handle(s.held_stdin);
+
+    if (s.output == Output::file) {
+        HANDLE file = open_file(s.stdout_path.c_str(), GENERIC_READ, OPEN_EXISTING);
+        read_to_end(file, result.out);
+        CloseHandle(file);
+    }
+    return result;
+}
+
+} // namespace spawn
