@@ -1,0 +1,30 @@
+#!/bin/sh
+# Builds the .deb, unpacks it into a temporary folder and checks what it holds: the programs
+# (run through the black-box suite), the manual pages, and the dependencies.
+# usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic
+set -eu
+config=$1
+suite=$2
+link=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
+deb=$(find "$work/out" -maxdepth 1 -name '*.deb')
+dpkg-deb -x "$deb" "$work/root"
+
+for file in usr/bin/temp usr/bin/template usr/share/man/man1/temp.1 usr/share/man/man1/template.1; do
+    [ -f "$work/root/$file" ] || { echo "package lacks /$file" >&2; exit 1; }
+done
+for field in Package Version Architecture Maintainer Description Section; do
+    [ -n "$(dpkg-deb --field "$deb" "$field")" ] || { echo "package lacks $field" >&2; exit 1; }
+done
+depends=$(dpkg-deb --field "$deb" Depends)
+case $link in
+    static) [ -z "$depends" ] || { echo "static programs, yet Depends: $depends" >&2; exit 1; } ;;
+    dynamic) echo "$depends" | grep -q 'libc6' || { echo "no libc6 in Depends: $depends" >&2; exit 1; } ;;
+esac
+echo "Depends: ${depends:-(none)}"
+
+TEMP_PROGRAM="$work/root/usr/bin/temp" TEMPLATE_PROGRAM="$work/root/usr/bin/template" \
+    "$suite" --gtest_brief=1
