@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -92,6 +93,10 @@ class WriteFailureTest : public testing::TestWithParam<ProgramAndFailure> {};
 
 TEST_P(WriteFailureTest, IsReportedAndFails) {
     if (!full_device_available()) {
+        // CI runs under wine, where this must never be skipped.
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "no full device";
+        }
         GTEST_SKIP() << "no full device: Windows has one only under wine";
     }
     const auto& [program, failure] = GetParam();
