@@ -1,11 +1,8 @@
 // Runs of both programs at the same time do not mix: each gets exactly its own text.
 
-#include "programs.hpp"
-#include "spawn.hpp"
+#include "scenario.hpp"
 
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -36,9 +33,7 @@ TEST(ParallelRuns, EachRunGetsItsOwnText) {
     std::vector<const Program*> started;
     for (int i = 0; i < runs_per_program; ++i) {
         for (const Program& program : programs()) {
-            spawn::Options options;
-            options.argv = {program.path};
-            children.emplace_back(program.path, options);
+            children.emplace_back(program.path, plain_options(program));
             started.push_back(&program);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "scenario.hpp"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ TEST_P(UnchangedOutput, WritesExactlyItsTextAndSucceeds) {
     scenario.setup(options);
 
     const spawn::Result result = spawn::run(program.path, options);
+    if (!options.stdout_path.empty()) {
+        std::remove(options.stdout_path.c_str());
+    }
 
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_status, 0);
