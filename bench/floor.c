@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floor for any process that writes its text: one write(2), nothing else. Linked
    statically so that no loader or library start-up is counted. */
 #include <unistd.h>

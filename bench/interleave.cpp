@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times commands in interleaved rounds: each round runs every command once, in a fresh random
 // order, with standard output a pipe that is read to the end. Sequential batches drift with the
 // machine's state; ratios taken within one round do not, and a shuffled order keeps one command

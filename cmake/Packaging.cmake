@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Packages made by cpack: a .tar.gz and a .deb on Linux, a .zip on Windows.
 
 if(WIN32)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Two builds of one commit give byte-identical programs and packages, whatever folder they are
 # built in and whenever.
 
@@ -19,13 +20,13 @@ if(NOT FIXED_OUTPUT_SOURCE_DATE_EPOCH)
     message(STATUS "No SOURCE_DATE_EPOCH and no commit: packages carry the build time")
 endif()
 
-add_library(reproducible_build INTERFACE)
+add_library(temp_template_reproducible INTERFACE)
 if(NOT MSVC)
     # Nothing of the folders the build ran in may reach the binaries.
-    target_compile_options(reproducible_build INTERFACE
+    target_compile_options(temp_template_reproducible INTERFACE
         "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
 endif()
 if(WIN32 AND NOT MSVC)
     # A PE header holds the link time unless told not to.
-    target_link_options(reproducible_build INTERFACE LINKER:--no-insert-timestamp)
+    target_link_options(temp_template_reproducible INTERFACE LINKER:--no-insert-timestamp)
 endif()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Optional Authenticode signing of the Windows programs, on copies in signed/, for release:
 #   cmake --build --preset windows-x86 --target sign
 # Configured by cache variables or, when those are empty, by environment variables of the same
@@ -26,8 +27,8 @@ if(WIN32 AND FIXED_OUTPUT_SIGN_CERTIFICATE AND FIXED_OUTPUT_SIGN_KEY)
             COMMAND "${PROJECT_SOURCE_DIR}/cmake/sign-authenticode"
                 "${FIXED_OUTPUT_SIGN_CERTIFICATE}" "${FIXED_OUTPUT_SIGN_KEY}"
                 "${FIXED_OUTPUT_SIGN_PASSPHRASE_FILE}" "${FIXED_OUTPUT_SIGN_TIMESTAMP_URL}"
-                $<TARGET_FILE:${program}> "${signed}"
-            DEPENDS ${program}
+                $<TARGET_FILE:temp_template::${program}> "${signed}"
+            DEPENDS temp_template_${program}
             COMMENT "Signing a copy of ${program}.exe"
             VERBATIM)
         list(APPEND signed_programs "${signed}")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fewer pages to touch at start-up. On these programs every page fault is a measurable share of
 # a run (bench/run), so the static Linux build:
 # - drops unused sections, and with them relocations to apply;
@@ -7,12 +8,12 @@
 
 include(CheckLinkerFlag)
 
-add_library(program_startup_layout INTERFACE)
+add_library(temp_template_startup_layout INTERFACE)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     find_program(LLD_EXECUTABLE NAMES ld.lld)
     if(LLD_EXECUTABLE)
-        target_link_options(program_startup_layout INTERFACE
+        target_link_options(temp_template_startup_layout INTERFACE
             -fuse-ld=lld
             "LINKER:--symbol-ordering-file=${CMAKE_CURRENT_LIST_DIR}/startup.order"
             LINKER:--no-warn-symbol-ordering
@@ -26,11 +27,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
             string(MAKE_C_IDENTIFIER "linker_supports_${flag}" supported)
             check_linker_flag(CXX "LINKER:-z,${flag}" ${supported})
             if(${supported})
-                target_link_options(program_startup_layout INTERFACE "LINKER:-z,${flag}")
+                target_link_options(temp_template_startup_layout INTERFACE "LINKER:-z,${flag}")
             endif()
         endforeach()
         unset(CMAKE_REQUIRED_LINK_OPTIONS)
     endif()
-    target_compile_options(program_startup_layout INTERFACE -ffunction-sections -fdata-sections)
-    target_link_options(program_startup_layout INTERFACE LINKER:--gc-sections)
+    target_compile_options(temp_template_startup_layout INTERFACE -ffunction-sections -fdata-sections)
+    target_link_options(temp_template_startup_layout INTERFACE LINKER:--gc-sections)
 endif()

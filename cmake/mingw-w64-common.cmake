@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What both mingw-w64 toolchain files share; MINGW_TRIPLET names the target.
 
 # The -posix flavour: std::thread and friends, which GoogleTest's build expects.

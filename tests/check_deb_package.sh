@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the .deb, unpacks it into a temporary folder and checks what it holds: the programs
 # (run through the black-box suite), the manual pages, and the dependencies.
 # usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic

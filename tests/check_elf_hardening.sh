@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails unless each program carries the hardening of the release build, read from its ELF
 # headers: position-independent, full RELRO, non-executable stack, stack protector,
 # fortified calls, and (when linked statically) no dynamic loader or shared library.

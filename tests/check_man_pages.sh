@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails if man, with its warnings on, has anything to say about a page.
 # usage: check_man_pages.sh PAGE...
 set -u

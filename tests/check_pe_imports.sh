@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails unless each program is a Windows console executable of the expected kind that imports
 # nothing but KERNEL32.dll and msvcrt.dll, so that it runs from any folder on its own.
 # usage: check_pe_imports.sh OBJDUMP PE32|PE32+ PROGRAM...

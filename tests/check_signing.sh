@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Signs copies of the programs with a throw-away certificate whose key has a passphrase, with
 # and without a timestamp countersignature from a throw-away authority on loopback, and checks
 # each with osslsigncode verify. The programs themselves must come out untouched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of both programs at the same time do not mix: each gets exactly its own text.
 
 #include "scenario.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A labelled way of starting a program, for tables of cases run against every program.

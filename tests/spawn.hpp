@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Starts a program with a chosen command line, environment and standard streams, under a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX backend of the spawn helper: posix_spawn, pipes and poll only, so that it builds on
 // Linux, macOS and the BSDs alike.
 

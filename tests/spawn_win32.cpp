@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win32 backend of the spawn helper: CreateProcess with inherited standard handles. Windows has
 // no closed descriptors, /dev/zero or SIGPIPE, so those choices are refused here; the full device
 // is the one that wine maps from its Z: drive.

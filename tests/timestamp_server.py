@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A throw-away RFC 3161 timestamp authority on loopback, for the signing test.
 
 usage: timestamp_server.py OPENSSL_TS_CONFIG

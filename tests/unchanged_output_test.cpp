@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever the command line, environment, standard input or kind of standard output, each
 // program writes exactly its text, nothing on standard error, and exits with status 0.
 

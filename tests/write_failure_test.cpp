@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the text cannot be written, a program says so in one line on standard error that starts
 // with its own name, and exits with status 1; it never reports success.
 
