@@ -1,27 +1,29 @@
 # SPDX-License-Identifier: MIT
-# Packages made by cpack: a .tar.gz and a .deb on Linux, a .zip on Windows.
-
-if(WIN32)
-    # Windows users unpack and run: programs and README at the top of the archive.
-    install(FILES README.md DESTINATION .)
-else()
-    install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-endif()
-
-set(FIXED_OUTPUT_PACKAGE_MAINTAINER "temp-template maintainers <maintainers@temp-template.invalid>"
-    CACHE STRING "Maintainer named in the packages")
+# Packages made by cpack: a .tar.gz and a .deb on Linux, a .zip on Windows, and the source
+# package (cpack --config CPackSourceConfig.cmake), which holds the tracked files only.
 
 set(CPACK_PACKAGE_NAME temp-template)
-set(CPACK_PACKAGE_VENDOR "temp-template")
+set(CPACK_PACKAGE_VENDOR "the temp-template authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console programs that write a fixed text")
-set(CPACK_PACKAGE_DESCRIPTION
-    "temp writes two spaces and template writes the word success, with no line end, to
-standard output. Both ignore their arguments, environment and standard input, and report a
-failed write with exit status 1.")
+# Debian wants the lines of a description within 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION [[
+temp writes two spaces and template writes the word success, with no line
+end, to standard output. Both ignore their arguments, environment and
+standard input, and report a failed write with exit status 1.]])
 set(CPACK_PACKAGE_CONTACT "${FIXED_OUTPUT_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_VERBATIM_VARIABLES ON)
+
+# The static and the dynamic build give packages of different names, so that neither
+# overwrites the other.
+if(FIXED_OUTPUT_DYNAMIC_LINK)
+    set(link_suffix -dynamic)
+else()
+    set(link_suffix "")
+endif()
 
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -31,23 +33,53 @@ if(WIN32)
     endif()
     set(CPACK_GENERATOR ZIP)
 else()
-    string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+    # Debian's architecture names: a cross toolchain file names its target's; natively, dpkg
+    # knows, and elsewhere the processor is mapped to the same names.
+    if(NOT FIXED_OUTPUT_DEBIAN_ARCHITECTURE)
+        find_program(DPKG_EXECUTABLE NAMES dpkg)
+        if(DPKG_EXECUTABLE AND NOT CMAKE_CROSSCOMPILING)
+            execute_process(COMMAND "${DPKG_EXECUTABLE}" --print-architecture
+                OUTPUT_VARIABLE FIXED_OUTPUT_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+        else()
+            string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" FIXED_OUTPUT_DEBIAN_ARCHITECTURE)
+            string(REPLACE x86_64 amd64 FIXED_OUTPUT_DEBIAN_ARCHITECTURE
+                "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+            string(REPLACE aarch64 arm64 FIXED_OUTPUT_DEBIAN_ARCHITECTURE
+                "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+        endif()
+    endif()
+    string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
+    set(CPACK_SYSTEM_NAME "${system}-${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}")
     set(CPACK_GENERATOR TGZ DEB)
 endif()
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+set(CPACK_DEBIAN_FILE_NAME
+    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Computed with dpkg-shlibdeps: none for the static programs, libc6 and libstdc++6 otherwise.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-
-# cpack runs as a process of its own and must see the same SOURCE_DATE_EPOCH as the build.
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
-file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}" CONTENT [[
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "@FIXED_OUTPUT_SOURCE_DATE_EPOCH@" STREQUAL "")
-    set(ENV{SOURCE_DATE_EPOCH} "@FIXED_OUTPUT_SOURCE_DATE_EPOCH@")
+if(FIXED_OUTPUT_DYNAMIC_LINK)
+    # libc6 and libstdc++6, as dpkg-shlibdeps finds them.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+elseif(NOT WIN32)
+    include(StaticBuiltUsing)
+    static_built_using(built_using)
+    if(built_using)
+        # CPack has no variable for this field; the Source field's value ends the line before.
+        set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
+    endif()
 endif()
-]] @ONLY)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/")
+
+# cpack runs as a process of its own: it gets the build's SOURCE_DATE_EPOCH, and for the
+# source package, the list of what git does not track, taken when cpack runs.
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
+find_package(Git QUIET)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in"
+    "${CPACK_PROJECT_CONFIG_FILE}" @ONLY)
 
 include(CPack)

@@ -1,23 +1,28 @@
 # SPDX-License-Identifier: MIT
-# Two builds of one commit give byte-identical programs and packages, whatever folder they are
-# built in and whenever.
+# Two builds of one version give byte-identical programs and packages, whatever folder they
+# are built in and whenever, from a clone or from the source package.
 
-# Timestamps come from SOURCE_DATE_EPOCH; without it, from the commit being built.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    find_package(Git QUIET)
-    if(GIT_FOUND)
-        execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
-            WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-            OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-            RESULT_VARIABLE git_result ERROR_QUIET)
-        if(git_result EQUAL 0 AND commit_time)
-            set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
-        endif()
-    endif()
+# The release date is the date of the top entry of CHANGELOG.md, which the source package
+# carries too; SOURCE_DATE_EPOCH, when set, wins, as distributions expect.
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
+file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" release_heading
+    REGEX "^## \\[[0-9]+\\.[0-9]+\\.[0-9]+\\] - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$"
+    LIMIT_COUNT 1)
+if(NOT release_heading MATCHES "\\[([0-9.]+)\\] - (([0-9]+)-([0-9]+)-([0-9]+))")
+    message(FATAL_ERROR "CHANGELOG.md has no entry '## [X.Y.Z] - YYYY-MM-DD'")
 endif()
-set(FIXED_OUTPUT_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT FIXED_OUTPUT_SOURCE_DATE_EPOCH)
-    message(STATUS "No SOURCE_DATE_EPOCH and no commit: packages carry the build time")
+set(FIXED_OUTPUT_RELEASE_DATE "${CMAKE_MATCH_2}")
+
+include(CivilDate)
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(FIXED_OUTPUT_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+    # string(TIMESTAMP) reads SOURCE_DATE_EPOCH itself.
+    string(TIMESTAMP FIXED_OUTPUT_RELEASE_DATE "%Y-%m-%d" UTC)
+else()
+    days_since_epoch(${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} release_days)
+    math(EXPR FIXED_OUTPUT_SOURCE_DATE_EPOCH "${release_days} * 86400")
 endif()
 
 add_library(temp_template_reproducible INTERFACE)

@@ -4,9 +4,15 @@
 # (run through the black-box suite), the manual pages, and the dependencies.
 # usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic
 set -eu
+. "$(dirname "$0")/optional_tools.sh"
 config=$1
 suite=$2
 link=$3
+if [ "$link" = dynamic ]; then
+    require_tools dpkg-deb:dpkg file:file dpkg-shlibdeps:dpkg-dev
+else
+    require_tools dpkg-deb:dpkg
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -14,18 +20,25 @@ cpack --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || { cat 
 deb=$(find "$work/out" -maxdepth 1 -name '*.deb')
 dpkg-deb -x "$deb" "$work/root"
 
-for file in usr/bin/temp usr/bin/template usr/share/man/man1/temp.1 usr/share/man/man1/template.1; do
+doc=usr/share/doc/temp-template
+for file in usr/bin/temp usr/bin/template usr/share/man/man1/temp.1.gz \
+    usr/share/man/man1/template.1.gz $doc/copyright $doc/changelog.gz $doc/THIRD-PARTY-NOTICES.md; do
     [ -f "$work/root/$file" ] || { echo "package lacks /$file" >&2; exit 1; }
 done
 for field in Package Version Architecture Maintainer Description Section; do
     [ -n "$(dpkg-deb --field "$deb" "$field")" ] || { echo "package lacks $field" >&2; exit 1; }
 done
 depends=$(dpkg-deb --field "$deb" Depends)
+built_using=$(dpkg-deb --field "$deb" Static-Built-Using)
 case $link in
-    static) [ -z "$depends" ] || { echo "static programs, yet Depends: $depends" >&2; exit 1; } ;;
+    static)
+        [ -z "$depends" ] || { echo "static programs, yet Depends: $depends" >&2; exit 1; }
+        echo "$built_using" | grep -q 'glibc (= ' || { echo "Static-Built-Using lacks glibc: $built_using" >&2; exit 1; }
+        ;;
     dynamic) echo "$depends" | grep -q 'libc6' || { echo "no libc6 in Depends: $depends" >&2; exit 1; } ;;
 esac
 echo "Depends: ${depends:-(none)}"
+echo "Static-Built-Using: ${built_using:-(none)}"
 
 TEMP_PROGRAM="$work/root/usr/bin/temp" TEMPLATE_PROGRAM="$work/root/usr/bin/template" \
     "$suite" --gtest_brief=1

@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+# What cmake --install puts beside the programs and man pages: the licence, the third-party
+# notices, the documentation, and a package config for find_package(temp-template 1.0 CONFIG)
+# that gives the installed programs as imported executables temp_template::temp and ::template.
+
+include(CMakePackageConfigHelpers)
+
+if(WIN32)
+    # Windows users unpack and run: programs and documents at the top of the archive.
+    set(FIXED_OUTPUT_DOC_DESTINATION .)
+else()
+    set(FIXED_OUTPUT_DOC_DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+endif()
+install(FILES README.md THIRD-PARTY-NOTICES.md DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+if(WIN32)
+    install(FILES LICENSE DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+else()
+    # Debian's form of the licence, which covers this package whole; other Unix packages and
+    # installs carry it too, so that every one has the same documents.
+    install(FILES packaging/copyright DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+    # Debian's form of the changelog, made from CHANGELOG.md.
+    find_program(GZIP_EXECUTABLE NAMES gzip REQUIRED)
+    set(changelog "${PROJECT_BINARY_DIR}/changelog")
+    add_custom_command(OUTPUT "${changelog}.gz"
+        COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+            "-DOUTPUT=${changelog}" -DPACKAGE=temp-template
+            "-DMAINTAINER=${FIXED_OUTPUT_PACKAGE_MAINTAINER}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake"
+        COMMAND "${GZIP_EXECUTABLE}" -9 -n -k -f "${changelog}"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake"
+        COMMENT "Writing the changelog in Debian's form"
+        VERBATIM)
+    add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")
+    install(FILES "${changelog}.gz" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+    # Only the .deb takes these (Packaging.cmake asks for the component).
+    install(FILES packaging/lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+        RENAME temp-template COMPONENT lintian EXCLUDE_FROM_ALL)
+endif()
+
+set(package_config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/temp-template")
+install(EXPORT temp-template-targets NAMESPACE temp_template::
+    FILE temp-template-targets.cmake DESTINATION "${package_config_dir}")
+configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/temp-template-config.cmake.in"
+    "${PROJECT_BINARY_DIR}/temp-template-config.cmake" INSTALL_DESTINATION "${package_config_dir}")
+# The programs are the interface, whatever the architecture a consumer builds for.
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/temp-template-config-version.cmake"
+    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES "${PROJECT_BINARY_DIR}/temp-template-config.cmake"
+    "${PROJECT_BINARY_DIR}/temp-template-config-version.cmake"
+    DESTINATION "${package_config_dir}")
