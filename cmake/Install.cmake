@@ -32,9 +32,13 @@ else()
         VERBATIM)
     add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")
     install(FILES "${changelog}.gz" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
-    # Only the .deb takes these (Packaging.cmake asks for the component).
-    install(FILES packaging/lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
-        RENAME temp-template COMPONENT lintian EXCLUDE_FROM_ALL)
+    # What lintian is told about the static programs; only the .deb takes them (Packaging.cmake
+    # asks for the component).
+    if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+        install(FILES packaging/lintian-overrides
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+            RENAME temp-template COMPONENT lintian EXCLUDE_FROM_ALL)
+    endif()
 endif()
 
 set(package_config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/temp-template")
