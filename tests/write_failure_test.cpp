@@ -76,7 +76,7 @@ const std::vector<WriteFailure> write_failures = {
         "stdout_reader_gone_sigpipe_ignored",
         [](spawn::Options& o) {
             o.output = spawn::Output::broken_pipe;
-            o.sigpipe_ignored = true;
+            o.ignored_signals = {SIGPIPE};
         },
         EPIPE),
     // As with any filter, the default action of SIGPIPE ends the process quietly.
