@@ -27,9 +27,10 @@ for program in "$@"; do
     switches=$(readelf --string-dump=.GCC.command.line "$program" 2>/dev/null)
     echo "$switches" | grep -q -- '-fstack-protector-strong' ||
         fail "not built with -fstack-protector-strong"
-    # g++ records no -D switch, but fortifies the write-error diagnostic's fprintf into
-    # __fprintf_chk; clang++ leaves that call alone on older C libraries, but records every switch.
-    readelf --symbols --wide "$program" | grep -q '__fprintf_chk' ||
+    # g++ records no -D switch, but fortifies the copies into the write-error line, calling a
+    # checked entry point such as __memcpy_chk (the C++ runtime calls none: any one comes from
+    # our code); clang++ may leave the calls alone, but records every switch.
+    readelf --symbols --wide "$program" | grep -Eq ' __[a-z0-9]+_chk(@|$)' ||
         echo "$switches" | grep -Eq -- '-D ?_FORTIFY_SOURCE=[23]' ||
         fail "not built with _FORTIFY_SOURCE"
     if [ "$link" = static ]; then

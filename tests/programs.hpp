@@ -25,6 +25,9 @@ inline std::string program_path(const char* variable, const char* built) {
     return chosen != nullptr && *chosen != '\0' ? chosen : built;
 }
 
+// Whether this build's programs carry the sanitizers' runtime, which needs far more memory.
+inline constexpr bool programs_sanitized = PROGRAMS_SANITIZED;
+
 inline const std::vector<Program>& programs() {
     static const std::vector<Program> all = {
         {"temp", program_path("TEMP_PROGRAM", TEMP_PROGRAM), "  "},

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Starts a program with a chosen command line, environment and standard streams, under a
-// time limit, and reports what it wrote and how it ended. Black-box tests need nothing else.
+// Starts a program with a chosen command line, environment, standard streams, signal
+// dispositions and resource limits, under a time limit, and reports what it wrote and how it
+// ended. Black-box tests need nothing else.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +41,12 @@ struct Options {
     Output output = Output::pipe;
     std::string stdout_path; // for Output::file
     Output error = Output::pipe;
-    bool sigpipe_ignored = false; // otherwise the child gets SIGPIPE at default
+    // Signals that the child starts with ignored; every other one starts at its default action.
+    std::vector<int> ignored_signals;
+    // The child's soft limits on its stack (RLIMIT_STACK) and on the size of the files it
+    // writes (RLIMIT_FSIZE), in bytes; unset leaves ours.
+    std::optional<std::uint64_t> stack_limit;
+    std::optional<std::uint64_t> file_size_limit;
     std::chrono::milliseconds time_limit{10000};
 };
 

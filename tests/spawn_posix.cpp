@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// POSIX backend of the spawn helper: posix_spawn, pipes and poll only, so that it builds on
-// Linux, macOS and the BSDs alike.
+// POSIX backend of the spawn helper: fork, exec, pipes and poll only, so that it builds on
+// Linux, macOS and the BSDs alike. fork rather than posix_spawn, which cannot set resource
+// limits nor make the child ignore a signal that we do not ignore ourselves.
 
 #include "spawn.hpp"
 
@@ -10,10 +11,11 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,37 +84,57 @@ void prepare_parent() {
     (void)prepared;
 }
 
-class FileActions {
-  public:
-    FileActions() {
-        if (posix_spawn_file_actions_init(&actions_) != 0) {
-            fail("posix_spawn_file_actions_init");
-        }
-    }
-    ~FileActions() {
-        posix_spawn_file_actions_destroy(&actions_);
-    }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
+// What the child does between fork and exec: only async-signal-safe calls, on data prepared
+// before the fork, since the child is a copy of a process that may have other threads.
+struct ChildSetup {
+    std::vector<std::pair<int, int>> dups; // (descriptor, target)
+    std::vector<int> closed_targets;
+    std::vector<int> ignored_signals;
+    std::vector<std::pair<int, rlim_t>> limits; // (resource, soft limit)
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    int report_fd = -1; // where exec failure's errno goes; closed by a successful exec
 
-    void dup_to(int fd, int target) {
-        check(posix_spawn_file_actions_adddup2(&actions_, fd, target));
-    }
-    void close_target(int target) {
-        check(posix_spawn_file_actions_addclose(&actions_, target));
-    }
-    const posix_spawn_file_actions_t* get() const {
-        return &actions_;
+    [[noreturn]] void run() const {
+        for (const auto& [fd, target] : dups) {
+            if (dup2(fd, target) == -1) {
+                die();
+            }
+        }
+        for (int target : closed_targets) {
+            close(target);
+        }
+        for (int sig = 1; sig < NSIG; ++sig) {
+            signal(sig, SIG_DFL); // fails harmlessly for those that cannot be changed
+        }
+        for (int sig : ignored_signals) {
+            if (signal(sig, SIG_IGN) == SIG_ERR) {
+                die();
+            }
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (const auto& [resource, soft] : limits) {
+            rlimit limit{};
+            if (getrlimit(resource, &limit) == -1) {
+                die();
+            }
+            limit.rlim_cur = soft;
+            if (setrlimit(resource, &limit) == -1) {
+                die();
+            }
+        }
+        execve(path, argv, envp);
+        die();
     }
 
-  private:
-    static void check(int rc) {
-        if (rc != 0) {
-            errno = rc;
-            fail("posix_spawn_file_actions");
-        }
+    [[noreturn]] void die() const {
+        const int error = errno;
+        [[maybe_unused]] const ssize_t n = write(report_fd, &error, sizeof error);
+        _exit(127);
     }
-    posix_spawn_file_actions_t actions_;
 };
 
 } // namespace
@@ -187,27 +209,27 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     state_->stdout_path = options.stdout_path;
     state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
 
-    FileActions actions;
+    ChildSetup setup;
     std::vector<int> to_close; // the child's ends, closed here once it has them
 
     int data_stdin = -1;
     switch (options.input) {
     case Input::null_device:
         to_close.push_back(open_cloexec("/dev/null", O_RDONLY));
-        actions.dup_to(to_close.back(), 0);
+        setup.dups.emplace_back(to_close.back(), 0);
         break;
     case Input::zero_device:
         to_close.push_back(open_cloexec("/dev/zero", O_RDONLY));
-        actions.dup_to(to_close.back(), 0);
+        setup.dups.emplace_back(to_close.back(), 0);
         break;
     case Input::closed:
-        actions.close_target(0);
+        setup.closed_targets.push_back(0);
         break;
     case Input::data:
     case Input::held_open: {
         Pipe p;
         to_close.push_back(p.read_end);
-        actions.dup_to(p.read_end, 0);
+        setup.dups.emplace_back(p.read_end, 0);
         (options.input == Input::data ? data_stdin : state_->held_stdin) = p.write_end;
         break;
     }
@@ -218,38 +240,59 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     for (int target = 1; target <= 2; ++target) {
         const int fd = open_output(outputs[target - 1], options.stdout_path, *our_ends[target - 1]);
         if (fd == -1) {
-            actions.close_target(target);
+            setup.closed_targets.push_back(target);
         } else {
             to_close.push_back(fd);
-            actions.dup_to(fd, target);
+            setup.dups.emplace_back(fd, target);
         }
     }
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attr, &signals);
-    if (!options.sigpipe_ignored) {
-        sigaddset(&signals, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attr, &signals);
+    setup.ignored_signals = options.ignored_signals;
+    if (options.stack_limit) {
+        setup.limits.emplace_back(RLIMIT_STACK, static_cast<rlim_t>(*options.stack_limit));
     }
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+    if (options.file_size_limit) {
+        setup.limits.emplace_back(RLIMIT_FSIZE, static_cast<rlim_t>(*options.file_size_limit));
+    }
     auto argv = c_strings(options.argv);
     std::vector<char*> envp;
     if (options.env) {
         envp = c_strings(*options.env);
     }
-    const int rc = posix_spawn(&state_->pid, path.c_str(), actions.get(), &attr, argv.data(),
-                               options.env ? envp.data() : environ);
-    posix_spawnattr_destroy(&attr);
+    setup.path = path.c_str();
+    setup.argv = argv.data();
+    setup.envp = options.env ? envp.data() : environ;
+    Pipe report;
+    setup.report_fd = report.write_end;
+
+    state_->pid = fork();
+    if (state_->pid == 0) {
+        setup.run();
+    }
+    const int fork_error = errno;
+    close(report.write_end);
     for (int fd : to_close) {
         close(fd);
     }
-    if (rc != 0) {
+    if (state_->pid == -1) {
+        close(report.read_end);
+        errno = fork_error;
+        fail("fork");
+    }
+    // End-of-file here means the exec went through; an errno means the child never ran.
+    int exec_error = 0;
+    ssize_t n;
+    while ((n = read(report.read_end, &exec_error, sizeof exec_error)) == -1 && errno == EINTR) {
+    }
+    close(report.read_end);
+    if (n == static_cast<ssize_t>(sizeof exec_error)) {
+        waitpid(state_->pid, nullptr, 0);
         state_->pid = -1;
-        errno = rc;
+        close_fd(state_->out_fd);
+        close_fd(state_->err_fd);
+        close_fd(state_->held_stdin);
+        close_fd(data_stdin);
+        errno = exec_error;
         fail(path.c_str());
     }
     if (data_stdin != -1) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Win32 backend of the spawn helper: CreateProcess with inherited standard handles. Windows has
-// no closed descriptors, /dev/zero or SIGPIPE, so those choices are refused here; the full device
-// is the one that wine maps from its Z: drive.
+// no closed descriptors, /dev/zero, signals or resource limits, so those choices are refused
+// here; the full device is the one that wine maps from its Z: drive.
 
 #include "spawn.hpp"
 
@@ -103,8 +103,13 @@ HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end) {
         return open_file("NUL", GENERIC_WRITE, OPEN_EXISTING);
     case Output::full_device:
         return open_file("Z:\\dev\\full", GENERIC_WRITE, OPEN_EXISTING);
+    case Output::broken_pipe: {
+        HANDLE read_end = nullptr;
+        make_pipe(read_end, handle);
+        close_handle(read_end);
+        return handle;
+    }
     case Output::closed:
-    case Output::broken_pipe:
         break;
     }
     throw std::invalid_argument("this output is not available on Windows");
@@ -113,6 +118,9 @@ HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end) {
 } // namespace
 
 Child::Child(const std::string& path, const Options& options) : state_(std::make_unique<State>()) {
+    if (!options.ignored_signals.empty() || options.stack_limit || options.file_size_limit) {
+        throw std::invalid_argument("signals and resource limits are not available on Windows");
+    }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
     state_->deadline = std::chrono::steady_clock::now() + options.time_limit;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -35,6 +37,7 @@ struct WriteFailure {
     std::optional<int> exit_status;
     std::optional<int> signal;
     std::optional<int> reported_errno; // nullopt: standard error stays empty
+    std::size_t delivered = 0;         // bytes of the text that got out before the failure
 };
 
 std::ostream& operator<<(std::ostream& os, const WriteFailure& failure) {
@@ -47,8 +50,8 @@ const std::string& label_of(const WriteFailure& failure) {
 
 // Exit status 1 and one line on standard error that gives the reason.
 WriteFailure reported(const std::string& label, std::function<void(spawn::Options&)> setup,
-                      int reason) {
-    return {{label, std::move(setup)}, 1, std::nullopt, reason};
+                      int reason, std::size_t delivered = 0) {
+    return {{label, std::move(setup)}, 1, std::nullopt, reason, delivered};
 }
 
 const std::vector<WriteFailure> write_failures = {
@@ -69,16 +72,30 @@ const std::vector<WriteFailure> write_failures = {
             o.argv[0] = "other-name";
         },
         ENOSPC),
-#ifndef _WIN32
+#ifdef _WIN32
+    reported(
+        "stdout_reader_gone", [](spawn::Options& o) { o.output = spawn::Output::broken_pipe; },
+        EPIPE),
+#else
     reported(
         "stdout_closed", [](spawn::Options& o) { o.output = spawn::Output::closed; }, EBADF),
     reported(
         "stdout_reader_gone_sigpipe_ignored",
         [](spawn::Options& o) {
             o.output = spawn::Output::broken_pipe;
-            o.sigpipe_ignored = true;
+            o.ignored_signals = {SIGPIPE};
         },
         EPIPE),
+    // The file may not grow past one byte: the first write is cut short, the next one fails.
+    reported(
+        "stdout_file_size_limit_sigxfsz_ignored",
+        [](spawn::Options& o) {
+            o.output = spawn::Output::file;
+            o.stdout_path = scratch_path("stdout");
+            o.file_size_limit = 1;
+            o.ignored_signals = {SIGXFSZ};
+        },
+        EFBIG, 1),
     // As with any filter, the default action of SIGPIPE ends the process quietly.
     {{"stdout_reader_gone_sigpipe_default",
       [](spawn::Options& o) { o.output = spawn::Output::broken_pipe; }},
@@ -93,20 +110,24 @@ using ProgramAndFailure = std::tuple<Program, WriteFailure>;
 class WriteFailureTest : public testing::TestWithParam<ProgramAndFailure> {};
 
 TEST_P(WriteFailureTest, IsReportedAndFails) {
-    if (!full_device_available()) {
+    const auto& [program, failure] = GetParam();
+    spawn::Options options = plain_options(program);
+    failure.scenario.setup(options);
+    if (options.output == spawn::Output::full_device && !full_device_available()) {
         // CI runs under wine, where this must never be skipped.
         if (std::getenv("CI") != nullptr) {
             FAIL() << "no full device";
         }
         GTEST_SKIP() << "no full device: Windows has one only under wine";
     }
-    const auto& [program, failure] = GetParam();
-    spawn::Options options = plain_options(program);
-    failure.scenario.setup(options);
 
     const spawn::Result result = spawn::run(program.path, options);
+    if (!options.stdout_path.empty()) {
+        std::remove(options.stdout_path.c_str());
+    }
 
     ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.out, program.text.substr(0, failure.delivered));
     EXPECT_EQ(result.exit_status, failure.exit_status);
     EXPECT_EQ(result.signal, failure.signal);
     const std::string expected_err =
@@ -135,6 +156,33 @@ TEST(WriteFailure, WithStderrAlsoClosedStillFails) {
         ASSERT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.signal, std::nullopt);
+    }
+}
+
+// Reporting must need no more stack than writing: at a limit that the success path fits in,
+// the failure is still reported, whatever the random placement of the stack does.
+TEST(WriteFailure, IsReportedUnderATightStackLimit) {
+    if (programs_sanitized) {
+        GTEST_SKIP() << "the sanitizers' runtime needs far more stack than this limit";
+    }
+    constexpr int runs = 100;
+    for (const Program& program : programs()) {
+        SCOPED_TRACE(program.name);
+        spawn::Options options = plain_options(program);
+        options.output = spawn::Output::full_device;
+        options.stack_limit = 16 * 1024;
+        options.env = std::vector<std::string>{}; // our environment would take part of the stack
+        const std::string expected_err =
+            program.name + ": write error: " + std::strerror(ENOSPC) + line_end;
+
+        for (int run = 0; run < runs; ++run) {
+            const spawn::Result result = spawn::run(program.path, options);
+
+            ASSERT_FALSE(result.timed_out);
+            ASSERT_EQ(result.signal, std::nullopt) << "run " << run;
+            ASSERT_EQ(result.exit_status, 1) << "run " << run;
+            ASSERT_EQ(result.err, expected_err) << "run " << run;
+        }
     }
 }
 #endif
