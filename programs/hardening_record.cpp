@@ -22,8 +22,6 @@
 #define TEMP_TEMPLATE_FORTIFY ""
 #endif
 
-asm(".pushsection .comment,\"MS\",@progbits,1\n"
-    ".asciz \"temp-template hardening:" TEMP_TEMPLATE_STACK_PROTECTOR TEMP_TEMPLATE_FORTIFY "\"\n"
-    ".popsection");
+asm(".ident \"temp-template hardening:" TEMP_TEMPLATE_STACK_PROTECTOR TEMP_TEMPLATE_FORTIFY "\"");
 
 #endif
