@@ -36,12 +36,18 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
             target_link_options(temp_template_startup_layout INTERFACE -stdlib=libc++)
         endif()
     endif()
-    if(FIXED_OUTPUT_LIBCXX AND startup_cxx_library STREQUAL "libstdc++")
+    if(FIXED_OUTPUT_LIBCXX AND startup_cxx_library STREQUAL "libstdc++" AND PROJECT_IS_TOP_LEVEL)
         message(WARNING "No clang++ that links libc++ statically (Debian packages clang, "
             "libc++-dev, libc++abi-dev): linking libstdc++, whose start-up takes about "
             "35,000 more instructions and some more page faults")
     endif()
     message(STATUS "Static programs: C++ runtime ${startup_cxx_library}")
+    # What the programs take code from, for the .deb's Static-Built-Using.
+    if(startup_cxx_library STREQUAL "libc++")
+        set(FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES libc.a libc++.a libc++abi.a libgcc.a libgcc_eh.a)
+    else()
+        set(FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES libc.a libstdc++.a libgcc.a libgcc_eh.a)
+    endif()
 
     find_program(LLD_EXECUTABLE NAMES ld.lld)
     if(LLD_EXECUTABLE)

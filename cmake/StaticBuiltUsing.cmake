@@ -2,11 +2,8 @@
 # The Static-Built-Using field of a .deb (deb-control(5)): the source packages, with their
 # versions, of the runtime archives that the static programs link in, as dpkg knows them.
 
-# The archives that the static programs take code from; a build that links another runtime
-# sets this before Packaging.cmake is read.
-if(NOT DEFINED FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES)
-    set(FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES libc.a libstdc++.a libgcc.a libgcc_eh.a)
-endif()
+# The archives that the static programs take code from are FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES,
+# named where the runtime is chosen (StartupLayout.cmake).
 
 function(static_built_using result)
     find_program(DPKG_QUERY_EXECUTABLE NAMES dpkg-query)
