@@ -21,10 +21,16 @@ class Notification {
     Notification() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
     Notification(const Notification&) = delete;
     Notification& operator=(const Notification&) = delete;
-    ~Notification() { CloseHandle(event_); }
+    ~Notification() {
+        CloseHandle(event_);
+    }
 
-    void Notify() { SetEvent(event_); }
-    void WaitForNotification() { WaitForSingleObject(event_, INFINITE); }
+    void Notify() {
+        SetEvent(event_);
+    }
+    void WaitForNotification() {
+        WaitForSingleObject(event_, INFINITE);
+    }
 
   private:
     HANDLE event_;

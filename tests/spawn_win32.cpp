@@ -91,7 +91,9 @@ class PipeReader {
     }
     PipeReader(const PipeReader&) = delete;
     PipeReader& operator=(const PipeReader&) = delete;
-    ~PipeReader() { join(); }
+    ~PipeReader() {
+        join();
+    }
 
     void join() {
         if (thread_ != nullptr) {
