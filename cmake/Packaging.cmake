@@ -7,6 +7,7 @@ if(WIN32)
 else()
     install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
+include(WindowsPackaging)
 
 set(FIXED_OUTPUT_PACKAGE_MAINTAINER "temp-template maintainers <maintainers@temp-template.invalid>"
     CACHE STRING "Maintainer named in the packages")
