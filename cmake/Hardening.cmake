@@ -27,8 +27,28 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(temp_template_hardening INTERFACE
         $<IF:$<BOOL:${FIXED_OUTPUT_DYNAMIC_LINK}>,-pie,-static-pie>
         LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
-elseif(WIN32 AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
-    # Self-contained: the C++ runtime and the unwinder are linked in, so a program needs no
-    # DLL beside it.
-    target_link_options(temp_template_hardening INTERFACE -static)
+elseif(WIN32)
+    if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+        # Self-contained: the C++ runtime and the unwinder are linked in, so a program needs no
+        # DLL beside it.
+        target_link_options(temp_template_hardening INTERFACE -static)
+    endif()
+    if(MINGW)
+        # Loaded at a random address, data never executable, no compatibility shims for
+        # terminal servers. Version 6.0: Vista is the first Windows that honours these flags
+        # (address space layout randomisation came with it); older ones are not supported.
+        target_link_options(temp_template_hardening INTERFACE
+            LINKER:--dynamicbase LINKER:--nxcompat LINKER:--tsaware
+            LINKER:--subsystem,console:6.0
+            LINKER:--major-os-version,6 LINKER:--minor-os-version,0)
+        if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+            target_link_options(temp_template_hardening INTERFACE LINKER:--high-entropy-va)
+        else()
+            # No SEH handler is ever called in these programs (C++ exceptions unwind through
+            # DWARF tables, which the test exception_unwinding proves), so the loader may
+            # refuse any; and the full 4 GB address space under 64-bit Windows.
+            target_link_options(temp_template_hardening INTERFACE
+                LINKER:--no-seh LINKER:--large-address-aware)
+        endif()
+    endif()
 endif()

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
-# Optional Authenticode signing of the Windows programs, on copies in signed/, for release:
-#   cmake --build --preset windows-x86 --target sign
-# Configured by cache variables or, when those are empty, by environment variables of the same
-# names. Each names a file, never holds a secret.
+# Optional Authenticode signing of the Windows programs in the .zip, for release. cpack signs
+# the very files that ship: in its staging tree, after they were stripped (stripping a signed
+# program would break its signature) and before they are zipped (SignStagedPrograms.cmake).
+# Configured by cache variables or, when those are empty, by environment variables of the
+# same names; relative paths are taken from the source tree. Each names a file, never holds a
+# secret. Without a certificate and key nothing is signed and the .zip stays reproducible.
 
 set(signing_settings
     FIXED_OUTPUT_SIGN_CERTIFICATE "Certificate (PEM or DER) for Authenticode signing"
@@ -12,26 +14,25 @@ set(signing_settings
 while(signing_settings)
     list(POP_FRONT signing_settings name help)
     set(${name} "" CACHE STRING "${help}")
-    if(NOT ${name} AND DEFINED ENV{${name}})
-        set(${name} "$ENV{${name}}")
+    set(value "${${name}}")
+    if(NOT value AND DEFINED ENV{${name}})
+        set(value "$ENV{${name}}")
     endif()
+    if(value AND NOT name STREQUAL "FIXED_OUTPUT_SIGN_TIMESTAMP_URL")
+        cmake_path(ABSOLUTE_PATH value BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" NORMALIZE)
+    endif()
+    # Handed to cpack, which may also be given other values: cpack -D CPACK_FIXED_OUTPUT_...
+    set(CPACK_${name} "${value}")
 endwhile()
 
-if(WIN32 AND FIXED_OUTPUT_SIGN_CERTIFICATE AND FIXED_OUTPUT_SIGN_KEY)
-    find_program(OSSLSIGNCODE_EXECUTABLE NAMES osslsigncode REQUIRED)
-    set(signed_programs)
-    foreach(program IN ITEMS temp template)
-        set(signed "${PROJECT_BINARY_DIR}/signed/${program}.exe")
-        add_custom_command(OUTPUT "${signed}"
-            COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/signed"
-            COMMAND "${PROJECT_SOURCE_DIR}/cmake/sign-authenticode"
-                "${FIXED_OUTPUT_SIGN_CERTIFICATE}" "${FIXED_OUTPUT_SIGN_KEY}"
-                "${FIXED_OUTPUT_SIGN_PASSPHRASE_FILE}" "${FIXED_OUTPUT_SIGN_TIMESTAMP_URL}"
-                $<TARGET_FILE:temp_template::${program}> "${signed}"
-            DEPENDS temp_template_${program}
-            COMMENT "Signing a copy of ${program}.exe"
-            VERBATIM)
-        list(APPEND signed_programs "${signed}")
-    endforeach()
-    add_custom_target(sign DEPENDS ${signed_programs})
+if(WIN32)
+    if(CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE OR CPACK_FIXED_OUTPUT_SIGN_KEY)
+        if(NOT (CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE AND CPACK_FIXED_OUTPUT_SIGN_KEY))
+            message(FATAL_ERROR
+                "Signing needs both FIXED_OUTPUT_SIGN_CERTIFICATE and FIXED_OUTPUT_SIGN_KEY")
+        endif()
+        find_program(OSSLSIGNCODE_EXECUTABLE NAMES osslsigncode REQUIRED)
+        message(STATUS "cpack signs the programs with ${CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE}")
+    endif()
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/SignStagedPrograms.cmake")
 endif()

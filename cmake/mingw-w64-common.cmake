@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # What both mingw-w64 toolchain files share; MINGW_TRIPLET names the target.
 
-# The -posix flavour: std::thread and friends, which GoogleTest's build expects.
-set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
+# The -win32 thread model: the C++ runtime calls Win32 directly. The -posix flavour links
+# winpthreads into every program, with thread-control imports and a TLS callback of its own
+# that two single-threaded programs have no use for.
+set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-win32)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})

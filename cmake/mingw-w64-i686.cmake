@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Cross-build for 32-bit x86 Windows with Debian's g++-mingw-w64-i686-posix; tests run under
+# Cross-build for 32-bit x86 Windows with Debian's g++-mingw-w64-i686-win32; tests run under
 # wine (Debian's wine and wine32:i386).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Cross-build for 64-bit x86 Windows with Debian's g++-mingw-w64-x86-64-posix; tests run under
+# Cross-build for 64-bit x86 Windows with Debian's g++-mingw-w64-x86-64-win32; tests run under
 # wine (Debian's wine and wine64).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)

@@ -6,7 +6,6 @@
 #include "spawn.hpp"
 
 #include <stdexcept>
-#include <thread>
 
 #include <windows.h>
 
@@ -76,6 +75,45 @@ void read_to_end(HANDLE pipe, std::string& sink) {
         sink.append(buffer, n);
     }
 }
+
+// Drains one pipe on a thread of its own, so that a child that fills one pipe while we wait on
+// the other cannot stall. A Win32 thread, not std::thread: the programs' compilers use the
+// win32 thread model, which has no std::thread, and the suite is built with them.
+class PipeReader {
+  public:
+    PipeReader(HANDLE pipe, std::string& sink) : pipe_(pipe), sink_(sink) {
+        if (pipe_ != nullptr) {
+            thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+            if (thread_ == nullptr) {
+                fail("CreateThread");
+            }
+        }
+    }
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+    ~PipeReader() {
+        join();
+    }
+
+    void join() {
+        if (thread_ != nullptr) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+    }
+
+  private:
+    static DWORD WINAPI run(void* self) {
+        auto& reader = *static_cast<PipeReader*>(self);
+        read_to_end(reader.pipe_, reader.sink_);
+        return 0;
+    }
+
+    HANDLE pipe_;
+    std::string& sink_;
+    HANDLE thread_ = nullptr;
+};
 
 } // namespace
 
@@ -206,14 +244,8 @@ Child::~Child() {
 Result Child::finish() {
     Result result;
     State& s = *state_;
-    std::thread out_reader;
-    std::thread err_reader;
-    if (s.out_read != nullptr) {
-        out_reader = std::thread(read_to_end, s.out_read, std::ref(result.out));
-    }
-    if (s.err_read != nullptr) {
-        err_reader = std::thread(read_to_end, s.err_read, std::ref(result.err));
-    }
+    PipeReader out_reader(s.out_read, result.out);
+    PipeReader err_reader(s.err_read, result.err);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         s.deadline - std::chrono::steady_clock::now());
     const DWORD wait_ms = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
@@ -227,11 +259,8 @@ Result Child::finish() {
     if (!result.timed_out) {
         result.exit_status = static_cast<int>(code);
     }
-    for (std::thread* reader : {&out_reader, &err_reader}) {
-        if (reader->joinable()) {
-            reader->join();
-        }
-    }
+    out_reader.join();
+    err_reader.join();
     close_handle(s.process);
     close_handle(s.out_read);
     close_handle(s.err_read);

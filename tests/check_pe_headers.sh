@@ -1,0 +1,130 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Fails unless each program is a Windows console executable of the expected kind, as a
+# security reviewer wants it: loaded at a random address (with the relocations for it), data
+# never executable, no section both writable and executable, terminal-server aware, high-
+# entropy addresses on 64-bit, NO_SEH and large-address aware on 32-bit, subsystem and OS
+# version 6.0; importing nothing but KERNEL32.dll and msvcrt.dll and no thread-control or
+# process calls, with no TLS callback beyond the C runtime's two; carrying version
+# information and a manifest.
+# usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION PROGRAM...
+set -u
+objdump=$1
+format=$2
+version=$3
+shift 3
+status=0
+expected_dlls="kernel32.dll msvcrt.dll"
+# winpthreads' thread-control and process calls: flagged by reviewers and malware heuristics.
+unwanted_calls="SuspendThread ResumeThread GetThreadContext SetThreadContext OpenProcess"
+runtime_tls_callbacks=2
+# Windows 7, 8, 8.1, and 10 and 11.
+supported_os="35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38
+1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"
+
+case $format in
+    PE32) magic='010b' pointer_size=4 ;;
+    PE32+) magic='020b' pointer_size=8 ;;
+    *) echo "usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION PROGRAM..." >&2; exit 2 ;;
+esac
+
+# The pointer-sized little-endian value at virtual address $1 of $program, read through the
+# section table ($sections: name vma size file-offset, one line each).
+read_pointer() {
+    va=$(($1))
+    offset=
+    while read -r _ vma size file_offset _; do
+        if [ "$va" -ge "$((0x$vma))" ] && [ "$va" -lt "$((0x$vma + 0x$size))" ]; then
+            offset=$((0x$file_offset + va - 0x$vma))
+            break
+        fi
+    done <<SECTIONS
+$sections
+SECTIONS
+    [ -n "$offset" ] || { echo 0; return; }
+    printf '%d\n' "0x$(od -An -t "x$pointer_size" --endian=little -j "$offset" -N "$pointer_size" "$program" | tr -d ' ')"
+}
+
+for program in "$@"; do
+    fail() {
+        echo "$program: $*" >&2
+        status=1
+    }
+    headers=$("$objdump" --private-headers "$program") || { fail "unreadable"; continue; }
+    field() { echo "$headers" | awk -v name="$1" '$1 == name { print $2; exit }'; }
+    has_line() { echo "$headers" | grep -Eq "$1"; }
+
+    has_line "^Magic[[:space:]]+$magic" || fail "not $format"
+    has_line 'Subsystem.*\(Windows CUI\)' || fail "not a console program"
+    for pair in Subsystem OSystem; do
+        [ "$(field "Major${pair}Version")" = 6 ] && [ "$(field "Minor${pair}Version")" = 0 ] ||
+            fail "$pair version $(field "Major${pair}Version").$(field "Minor${pair}Version"), not 6.0"
+    done
+
+    flags="DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE"
+    case $format in
+        PE32) flags="$flags NO_SEH" ;;
+        PE32+) flags="$flags HIGH_ENTROPY_VA" ;;
+    esac
+    dll_flags=$(echo "$headers" | sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
+    for flag in $flags; do
+        echo "$dll_flags" | grep -Eq "^[[:space:]]+$flag\$" || fail "no $flag"
+    done
+    if [ "$format" = PE32 ]; then
+        echo "$headers" | sed -n '/^Characteristics/,/^$/p' | grep -q 'large address aware' ||
+            fail "not large address aware"
+    fi
+    # Without relocations the loader cannot move the program, whatever DYNAMIC_BASE says.
+    relocations=$(echo "$headers" | awk '/Base Relocation Directory/ { print $3; exit }')
+    [ -n "$relocations" ] && [ "$((0x$relocations))" -gt 0 ] || fail "no base relocations"
+
+    sections=$("$objdump" --section-headers "$program" | awk '
+        $1 ~ /^[0-9]+$/ { name = $2; line = $2 " " $4 " " $3 " " $6; next }
+        name != "" { print line " " $0; name = "" }')
+    wx=$(echo "$sections" | awk '/CODE/ && !/READONLY/ { print $1 }' | tr '\n' ' ')
+    [ -z "$wx" ] || fail "sections both writable and executable: $wx"
+
+    dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+    [ "${dlls% }" = "$expected_dlls" ] || fail "imports $dlls; expected only $expected_dlls"
+    for call in $unwanted_calls; do
+        ! echo "$headers" | grep -Eq "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$call\$" ||
+            fail "imports $call"
+    done
+
+    # The TLS directory's fourth field points at the zero-ended list of callbacks.
+    image_base=0x$(field ImageBase)
+    tls_rva=$(echo "$headers" | awk '/Thread Storage Directory/ { print $3; exit }')
+    callbacks=0
+    if [ -n "$tls_rva" ] && [ "$((0x$tls_rva))" -ne 0 ]; then
+        list=$(read_pointer "$image_base + 0x$tls_rva + 3 * $pointer_size")
+        while [ "$list" -ne 0 ] && [ "$(read_pointer "$list + $callbacks * $pointer_size")" -ne 0 ]; do
+            callbacks=$((callbacks + 1))
+            [ "$callbacks" -le 16 ] || break
+        done
+    fi
+    [ "$callbacks" -le "$runtime_tls_callbacks" ] ||
+        fail "$callbacks TLS callbacks; the C runtime has $runtime_tls_callbacks"
+
+    # Resource types 16 (version information) and 24 (manifest).
+    for type in 0x000010 0x000018; do
+        has_line "Entry: ID: $type," || fail "no resource of type $type"
+    done
+    name=$(basename "$program" .exe)
+    text=$(strings -el "$program")
+    for pair in "ProductName=temp-template" "FileVersion=$version" "ProductVersion=$version" \
+        "OriginalFilename=$name.exe" "InternalName=$name"; do
+        echo "$text" | grep -A1 -x "${pair%%=*}" | grep -qx "${pair#*=}" ||
+            fail "version information lacks ${pair%%=*} ${pair#*=}"
+    done
+    for key in FileDescription LegalCopyright; do
+        [ -n "$(echo "$text" | grep -A1 -x "$key" | sed -n 2p)" ] || fail "no $key"
+    done
+    manifest=$(strings "$program" | sed -n '/<assembly /,/<\/assembly>/p')
+    echo "$manifest" | grep -q 'level="asInvoker"' || fail "manifest does not ask for asInvoker"
+    for id in $supported_os; do
+        echo "$manifest" | grep -q "supportedOS Id=\"{$id}\"" || fail "manifest lacks supportedOS $id"
+    done
+
+    echo "$program: $format, subsystem 6.0, $flags, imports ${dlls% }, $callbacks TLS callbacks"
+done
+exit "$status"

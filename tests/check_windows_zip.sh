@@ -1,0 +1,85 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Makes the Windows .zip with cpack, unsigned or signed, unpacks it and checks what a user
+# gets: the programs (stripped, executable, headers as check_pe_headers.sh wants them, signed
+# and timestamped when asked, and run through the black-box suite), the licence and notices.
+# usage: check_windows_zip.sh [-s SIGNER_DIR [-t TIMESTAMP_URL]] CPACK_CONFIG OBJDUMP
+#            PE32|PE32+ VERSION SUITE_COMMAND...
+#   SIGNER_DIR holds what make_test_signer.sh makes; SUITE_COMMAND runs the black-box suite.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+signer=
+timestamp_url=
+while getopts s:t: option; do
+    case $option in
+        s) signer=$OPTARG ;;
+        t) timestamp_url=$OPTARG ;;
+        *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+config=$1 objdump=$2 format=$3 version=$4
+shift 4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+# Signed with the given material, or unsigned whatever the build was configured with.
+package() {
+    cpack --config "$config" -G ZIP -B "$work/out" "$@" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+}
+if [ -n "$signer" ]; then
+    package -D "CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE=$signer/cert.pem" \
+        -D "CPACK_FIXED_OUTPUT_SIGN_KEY=$signer/key.pem" \
+        -D "CPACK_FIXED_OUTPUT_SIGN_PASSPHRASE_FILE=$signer/passphrase" \
+        -D "CPACK_FIXED_OUTPUT_SIGN_TIMESTAMP_URL=$timestamp_url"
+else
+    package -D CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE= -D CPACK_FIXED_OUTPUT_SIGN_KEY=
+fi
+zip=$(find "$work/out" -maxdepth 1 -name '*.zip')
+[ -n "$zip" ] || fail "cpack made no .zip"
+mkdir "$work/root"
+unzip -q "$zip" -d "$work/root"
+top=$(find "$work/root" -mindepth 1 -maxdepth 1)
+[ "$(echo "$top" | wc -l)" -eq 1 ] && [ -d "$top" ] || fail "the .zip does not hold one folder"
+
+for file in README.md LICENSE THIRD-PARTY-NOTICES.md bin/temp.exe bin/template.exe; do
+    [ -f "$top/$file" ] || fail "the .zip lacks $file"
+done
+programs="$top/bin/temp.exe $top/bin/template.exe"
+for program in $programs; do
+    name=$(basename "$program")
+    zipinfo "$zip" "*/bin/$name" | grep -q '^-rwx' || fail "$name is not executable in the .zip"
+    ! "$objdump" --section-headers "$program" | grep -q '\.debug_' || fail "$name is not stripped"
+done
+# shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
+"$here/check_pe_headers.sh" "$objdump" "$format" "$version" $programs
+
+for program in $programs; do
+    name=$(basename "$program")
+    if [ -z "$signer" ]; then
+        ! osslsigncode extract-signature -in "$program" -out "$work/signature" >/dev/null 2>&1 ||
+            fail "$name: signed, yet no signing was asked for"
+        continue
+    fi
+    osslsigncode verify -CAfile "$signer/cert.pem" ${timestamp_url:+-TSA-CAfile "$signer/tsa.pem"} \
+        -in "$program" >"$work/verify.log" 2>&1 ||
+        { cat "$work/verify.log" >&2; fail "$name: signature does not verify"; }
+    if grep -q 'Timestamp Server Signature verification: ok' "$work/verify.log"; then
+        [ -n "$timestamp_url" ] || fail "$name: a timestamp without a timestamp server"
+    else
+        [ -z "$timestamp_url" ] || { cat "$work/verify.log" >&2; fail "$name: no timestamp countersignature"; }
+    fi
+    ! osslsigncode verify -CAfile "$signer/other.pem" -in "$program" >/dev/null 2>&1 ||
+        fail "$name: verified against a certificate that did not sign it"
+    echo "$name: signature${timestamp_url:+ and timestamp} verify"
+done
+
+# The suite runs under wine, which sees this machine's root as drive Z:.
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+TEMP_PROGRAM=$(windows_path "$top/bin/temp.exe") TEMPLATE_PROGRAM=$(windows_path "$top/bin/template.exe") \
+    "$@" --gtest_brief=1
