@@ -32,6 +32,15 @@ else()
         VERBATIM)
     add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")
     install(FILES "${changelog}.gz" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+    # glibc's licence asks that its text go with programs that contain glibc. Debian systems
+    # hold it; the .deb points there instead (Packaging.cmake leaves the component out of it).
+    set(lgpl_text /usr/share/common-licenses/LGPL-2.1)
+    if(NOT FIXED_OUTPUT_DYNAMIC_LINK AND EXISTS "${lgpl_text}")
+        install(FILES "${lgpl_text}" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}"
+            COMPONENT licence_texts)
+    elseif(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+        message(WARNING "${lgpl_text} not found: the packages lack glibc's licence text")
+    endif()
     # What lintian is told about the static programs; only the .deb takes them (Packaging.cmake
     # asks for the component).
     if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
