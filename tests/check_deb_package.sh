@@ -1,12 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the .deb, unpacks it into a temporary folder and checks what it holds: the programs
-# (run through the black-box suite), the manual pages, and the dependencies.
-# usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic
+# (run through the black-box suite), the manual pages, the dependencies and the architecture.
+# usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic [EMULATOR...]
+# A cross-built suite runs under EMULATOR, and starts the programs through it too.
 set -eu
 config=$1
 suite=$2
 link=$3
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -26,6 +28,16 @@ case $link in
     dynamic) echo "$depends" | grep -q 'libc6' || { echo "no libc6 in Depends: $depends" >&2; exit 1; } ;;
 esac
 echo "Depends: ${depends:-(none)}"
+for program in temp template; do
+    readelf --section-headers --wide "$work/root/usr/bin/$program" | grep -q '\.symtab' &&
+        { echo "/usr/bin/$program is not stripped" >&2; exit 1; }
+done
+# The programs' own architecture, not the build machine's.
+architecture=$(dpkg-deb --field "$deb" Architecture)
+built_for=$("$(dirname "$0")/elf_debian_architecture.sh" "$work/root/usr/bin/template")
+[ "$architecture" = "$built_for" ] ||
+    { echo "Architecture: $architecture, yet the programs are for $built_for" >&2; exit 1; }
+echo "Architecture: $architecture"
 
 TEMP_PROGRAM="$work/root/usr/bin/temp" TEMPLATE_PROGRAM="$work/root/usr/bin/template" \
-    "$suite" --gtest_brief=1
+    "$@" "$suite" --gtest_brief=1

@@ -1,8 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Fails unless each program carries the hardening of the release build, read from its ELF
-# headers: position-independent, full RELRO, non-executable stack, stack protector,
-# fortified calls, and (when linked statically) no dynamic loader or shared library.
+# headers: RELRO, non-executable stack, stack protector, fortified calls, and (when linked
+# statically) no dynamic loader or shared library. Position-independent with BIND_NOW, except
+# where a static link cannot be: on these architectures Debian's C library has no start-up
+# code that relocates a static program (no rcrt1.o), so it is a plain static executable at a
+# fixed address, with no dynamic section and so nothing to bind late (README.md, same table).
 # usage: check_elf_hardening.sh static|dynamic PROGRAM...
 set -u
 link=$1
@@ -14,14 +17,33 @@ fail() {
     status=1
 }
 
+# How a program of each architecture is linked.
+link_kind() {
+    case $link/$1 in
+        dynamic/*) echo pie ;;
+        static/amd64 | static/arm64 | static/i386) echo static-pie ;;
+        static/armhf | static/riscv64 | static/ppc64el | static/s390x) echo static ;;
+    esac
+}
+
 for program in "$@"; do
     header=$(readelf --file-header --wide "$program") || { fail "not an ELF file"; continue; }
     segments=$(readelf --program-headers --wide "$program")
     dynamic=$(readelf --dynamic --wide "$program")
 
-    echo "$header" | grep -q 'Type: *DYN' || fail "not position-independent"
+    architecture=$("$(dirname "$0")/elf_debian_architecture.sh" "$program") || { status=1; continue; }
+    kind=$(link_kind "$architecture")
+    case $kind in
+        static)
+            echo "$header" | grep -q 'Type: *EXEC' || fail "not a static executable ($architecture)"
+            echo "$dynamic" | grep -q 'no dynamic section' || fail "has a dynamic section"
+            ;;
+        *)
+            echo "$header" | grep -q 'Type: *DYN' || fail "not position-independent ($architecture)"
+            echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "no BIND_NOW"
+            ;;
+    esac
     echo "$segments" | grep -q 'GNU_RELRO' || fail "no RELRO segment"
-    echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "no BIND_NOW"
     echo "$segments" | grep -q 'GNU_STACK' || fail "no GNU_STACK header: the stack may be executable"
     echo "$segments" | grep 'GNU_STACK' | grep -q 'RWE' && fail "executable stack"
     switches=$(readelf --string-dump=.GCC.command.line "$program" 2>/dev/null)
@@ -37,5 +59,5 @@ for program in "$@"; do
         echo "$dynamic" | grep -q '(NEEDED)' && fail "needs a shared library"
     fi
 done
-[ "$status" -eq 0 ] && echo "hardened ($link): $*"
+[ "$status" -eq 0 ] && echo "hardened ($kind, $architecture): $*"
 exit "$status"

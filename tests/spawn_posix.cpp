@@ -179,6 +179,24 @@ void write_all(int fd, const std::string& data) {
     }
 }
 
+struct Command {
+    std::string executable;
+    std::vector<std::string> argv;
+};
+
+// A program built for another architecture starts under the user-mode emulator, which passes
+// it the chosen argv[0] through -0.
+Command command_for(const std::string& path, const std::vector<std::string>& argv) {
+#ifdef PROGRAM_EMULATOR
+    if (!argv.empty()) {
+        std::vector<std::string> emulated = {PROGRAM_EMULATOR, "-0", argv[0], path};
+        emulated.insert(emulated.end(), argv.begin() + 1, argv.end());
+        return {PROGRAM_EMULATOR, emulated};
+    }
+#endif
+    return {path, argv};
+}
+
 } // namespace
 
 Child::Child(const std::string& path, const Options& options) : state_(std::make_unique<State>()) {
@@ -236,13 +254,14 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     }
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    auto argv = c_strings(options.argv);
+    const Command command = command_for(path, options.argv);
+    auto argv = c_strings(command.argv);
     std::vector<char*> envp;
     if (options.env) {
         envp = c_strings(*options.env);
     }
-    const int rc = posix_spawn(&state_->pid, path.c_str(), actions.get(), &attr, argv.data(),
-                               options.env ? envp.data() : environ);
+    const int rc = posix_spawn(&state_->pid, command.executable.c_str(), actions.get(), &attr,
+                               argv.data(), options.env ? envp.data() : environ);
     posix_spawnattr_destroy(&attr);
     for (int fd : to_close) {
         close(fd);
