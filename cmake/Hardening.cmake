@@ -19,15 +19,21 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     # A static-pie needs a C library whose start-up relocates the program itself (rcrt1.o);
     # Debian ships one only for some architectures. Elsewhere the programs are static at a
     # fixed address, still with RELRO and a non-executable stack.
+    include(CheckCXXSourceCompiles)
     include(CheckCXXSourceRuns)
     set(CMAKE_REQUIRED_FLAGS -fPIE)
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-    check_cxx_source_runs("int main() { return 0; }" FIXED_OUTPUT_STATIC_PIE_RUNS)
+    if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        # Nothing to run it on: that it links must do.
+        check_cxx_source_compiles("int main() { return 0; }" FIXED_OUTPUT_STATIC_PIE_WORKS)
+    else()
+        check_cxx_source_runs("int main() { return 0; }" FIXED_OUTPUT_STATIC_PIE_WORKS)
+    endif()
     unset(CMAKE_REQUIRED_FLAGS)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     # A check program that crashed under the emulator leaves FAILED_TO_RUN here, which if()
     # alone would take for true.
-    if(FIXED_OUTPUT_STATIC_PIE_RUNS EQUAL 1)
+    if(FIXED_OUTPUT_STATIC_PIE_WORKS EQUAL 1)
         set(static_link_option -static-pie)
     else()
         message(STATUS "No static-pie for ${CMAKE_SYSTEM_PROCESSOR}: linking the programs -static")
