@@ -40,4 +40,4 @@ built_for=$("$(dirname "$0")/elf_debian_architecture.sh" "$work/root/usr/bin/tem
 echo "Architecture: $architecture"
 
 TEMP_PROGRAM="$work/root/usr/bin/temp" TEMPLATE_PROGRAM="$work/root/usr/bin/template" \
-    "$@" "$suite" --gtest_brief=1
+    TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1
