@@ -1,11 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Fails unless each program carries the hardening of the release build, read from its ELF
-# headers: RELRO, non-executable stack, stack protector, fortified calls, and (when linked
-# statically) no dynamic loader or shared library. Position-independent with BIND_NOW, except
-# where a static link cannot be: on these architectures Debian's C library has no start-up
-# code that relocates a static program (no rcrt1.o), so it is a plain static executable at a
-# fixed address, with no dynamic section and so nothing to bind late (README.md, same table).
+# headers: RELRO, non-executable stack, stack protector, fortified calls, (when linked
+# statically) no dynamic loader or shared library, and position-independent with BIND_NOW
+# wherever the architecture allows it (link_kind, the table in README.md).
 # usage: check_elf_hardening.sh static|dynamic PROGRAM...
 set -u
 link=$1
@@ -17,7 +15,9 @@ fail() {
     status=1
 }
 
-# How a program of each architecture is linked.
+# How a program of each architecture is linked. Only some of Debian's C libraries have the
+# start-up code that relocates a static program (rcrt1.o); elsewhere a static program sits at
+# a fixed address, with no dynamic section and so nothing to bind late.
 link_kind() {
     case $link/$1 in
         dynamic/*) echo pie ;;
