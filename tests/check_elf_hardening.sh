@@ -31,7 +31,8 @@ for program in "$@"; do
     segments=$(readelf --program-headers --wide "$program")
     dynamic=$(readelf --dynamic --wide "$program")
 
-    architecture=$("$(dirname "$0")/elf_debian_architecture.sh" "$program") || { status=1; continue; }
+    architecture=$("$(dirname "$0")/elf_debian_architecture.sh" "$program") ||
+        { status=1; continue; }
     kind=$(link_kind "$architecture")
     case $kind in
         static)
