@@ -15,6 +15,32 @@ endif()
 
 add_library(temp_template_hardening INTERFACE)
 
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
+    # A static-pie needs a C library whose start-up relocates the program itself (rcrt1.o);
+    # Debian ships one only for some architectures. Elsewhere the programs are static at a
+    # fixed address, still with RELRO and a non-executable stack.
+    include(CheckCXXSourceCompiles)
+    include(CheckCXXSourceRuns)
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        # Nothing to run it on: that it links must do.
+        check_cxx_source_compiles("int main() { return 0; }" FIXED_OUTPUT_STATIC_PIE_WORKS)
+    else()
+        check_cxx_source_runs("int main() { return 0; }" FIXED_OUTPUT_STATIC_PIE_WORKS)
+    endif()
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    # A check program that crashed under the emulator leaves FAILED_TO_RUN here, which if()
+    # alone would take for true.
+    if(FIXED_OUTPUT_STATIC_PIE_WORKS EQUAL 1)
+        set(static_link_option -static-pie)
+    else()
+        message(STATUS "No static-pie for ${CMAKE_SYSTEM_PROCESSOR}: linking the programs -static")
+        set(static_link_option -static)
+    endif()
+endif()
+
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_compile_options(temp_template_hardening INTERFACE
         -fPIE
@@ -25,7 +51,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         # Some compilers predefine it at another level; fortification needs optimisation.
         $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${FIXED_OUTPUT_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>)
     target_link_options(temp_template_hardening INTERFACE
-        $<IF:$<BOOL:${FIXED_OUTPUT_DYNAMIC_LINK}>,-pie,-static-pie>
+        $<IF:$<BOOL:${FIXED_OUTPUT_DYNAMIC_LINK}>,-pie,${static_link_option}>
         LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 elseif(WIN32)
     if(NOT FIXED_OUTPUT_DYNAMIC_LINK)

@@ -50,7 +50,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     endif()
 
     find_program(LLD_EXECUTABLE NAMES ld.lld)
-    if(LLD_EXECUTABLE)
+    # The host's ld.lld is no linker for every target (it cannot link some, and its output
+    # crashes on others): cross builds link with the target's GNU ld.
+    if(LLD_EXECUTABLE AND NOT CMAKE_CROSSCOMPILING)
         set(startup_order "${CMAKE_CURRENT_LIST_DIR}/startup-${startup_cxx_library}.order")
         set_property(TARGET temp_template_startup_layout APPEND PROPERTY
             INTERFACE_LINK_DEPENDS "${startup_order}")
@@ -62,7 +64,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
             LINKER:-z,separate-loadable-segments
             LINKER:--pack-dyn-relocs=relr)
     else()
-        message(WARNING "ld.lld not found (Debian package lld): the programs start slower")
+        if(NOT CMAKE_CROSSCOMPILING)
+            message(WARNING "ld.lld not found (Debian package lld): the programs start slower")
+        endif()
         # An unknown -z value is only a warning to the GNU linker.
         set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:--fatal-warnings)
         foreach(flag IN ITEMS pack-relative-relocs noseparate-code)

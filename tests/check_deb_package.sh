@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the .deb, unpacks it into a temporary folder and checks what it holds: the programs
-# (run through the black-box suite), the manual pages, and the dependencies.
-# usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic
+# (run through the black-box suite), the manual pages, the dependencies and the architecture.
+# usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic [EMULATOR...]
+# A cross-built suite runs under EMULATOR, and starts the programs through it too.
 set -eu
 . "$(dirname "$0")/optional_tools.sh"
 config=$1
@@ -13,6 +14,7 @@ if [ "$link" = dynamic ]; then
 else
     require_tools dpkg-deb:dpkg
 fi
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,6 +41,16 @@ case $link in
 esac
 echo "Depends: ${depends:-(none)}"
 echo "Static-Built-Using: ${built_using:-(none)}"
+for program in temp template; do
+    readelf --section-headers --wide "$work/root/usr/bin/$program" | grep -q '\.symtab' &&
+        { echo "/usr/bin/$program is not stripped" >&2; exit 1; }
+done
+# The programs' own architecture, not the build machine's.
+architecture=$(dpkg-deb --field "$deb" Architecture)
+built_for=$("$(dirname "$0")/elf_debian_architecture.sh" "$work/root/usr/bin/template")
+[ "$architecture" = "$built_for" ] ||
+    { echo "Architecture: $architecture, yet the programs are for $built_for" >&2; exit 1; }
+echo "Architecture: $architecture"
 
 TEMP_PROGRAM="$work/root/usr/bin/temp" TEMPLATE_PROGRAM="$work/root/usr/bin/template" \
-    "$suite" --gtest_brief=1
+    TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Fails unless each program carries the hardening of the release build, read from its ELF
-# headers: position-independent, full RELRO, non-executable stack, stack protector,
-# fortified calls, and (when linked statically) no dynamic loader or shared library.
+# headers: RELRO, non-executable stack, stack protector, fortified calls, (when linked
+# statically) no dynamic loader or shared library, and position-independent with BIND_NOW
+# wherever the architecture allows it (link_kind, the table in README.md).
 # usage: check_elf_hardening.sh static|dynamic PROGRAM...
 set -u
 link=$1
@@ -14,14 +15,36 @@ fail() {
     status=1
 }
 
+# How a program of each architecture is linked. Only some of Debian's C libraries have the
+# start-up code that relocates a static program (rcrt1.o); elsewhere a static program sits at
+# a fixed address, with no dynamic section and so nothing to bind late.
+link_kind() {
+    case $link/$1 in
+        dynamic/*) echo pie ;;
+        static/amd64 | static/arm64 | static/i386) echo static-pie ;;
+        static/armhf | static/riscv64 | static/ppc64el | static/s390x) echo static ;;
+    esac
+}
+
 for program in "$@"; do
     header=$(readelf --file-header --wide "$program") || { fail "not an ELF file"; continue; }
     segments=$(readelf --program-headers --wide "$program")
     dynamic=$(readelf --dynamic --wide "$program")
 
-    echo "$header" | grep -q 'Type: *DYN' || fail "not position-independent"
+    architecture=$("$(dirname "$0")/elf_debian_architecture.sh" "$program") ||
+        { status=1; continue; }
+    kind=$(link_kind "$architecture")
+    case $kind in
+        static)
+            echo "$header" | grep -q 'Type: *EXEC' || fail "not a static executable ($architecture)"
+            echo "$dynamic" | grep -q 'no dynamic section' || fail "has a dynamic section"
+            ;;
+        *)
+            echo "$header" | grep -q 'Type: *DYN' || fail "not position-independent ($architecture)"
+            echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "no BIND_NOW"
+            ;;
+    esac
     echo "$segments" | grep -q 'GNU_RELRO' || fail "no RELRO segment"
-    echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "no BIND_NOW"
     echo "$segments" | grep -q 'GNU_STACK' || fail "no GNU_STACK header: the stack may be executable"
     echo "$segments" | grep 'GNU_STACK' | grep -q 'RWE' && fail "executable stack"
     # What the compiler recorded (g++ only) and what it applied, as the programs' hardening
@@ -37,5 +60,5 @@ for program in "$@"; do
         echo "$dynamic" | grep -q '(NEEDED)' && fail "needs a shared library"
     fi
 done
-[ "$status" -eq 0 ] && echo "hardened ($link): $*"
+[ "$status" -eq 0 ] && echo "hardened ($kind, $architecture): $*"
 exit "$status"

@@ -201,6 +201,24 @@ void write_all(int fd, const std::string& data) {
     }
 }
 
+struct Command {
+    std::string executable;
+    std::vector<std::string> argv;
+};
+
+// A program built for another architecture starts under the user-mode emulator, which passes
+// it the chosen argv[0] through -0.
+Command command_for(const std::string& path, const std::vector<std::string>& argv) {
+#ifdef PROGRAM_EMULATOR
+    if (!argv.empty()) {
+        std::vector<std::string> emulated = {PROGRAM_EMULATOR, "-0", argv[0], path};
+        emulated.insert(emulated.end(), argv.begin() + 1, argv.end());
+        return {PROGRAM_EMULATOR, emulated};
+    }
+#endif
+    return {path, argv};
+}
+
 } // namespace
 
 Child::Child(const std::string& path, const Options& options) : state_(std::make_unique<State>()) {
@@ -254,12 +272,13 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     if (options.file_size_limit) {
         setup.limits.emplace_back(RLIMIT_FSIZE, static_cast<rlim_t>(*options.file_size_limit));
     }
-    auto argv = c_strings(options.argv);
+    const Command command = command_for(path, options.argv);
+    auto argv = c_strings(command.argv);
     std::vector<char*> envp;
     if (options.env) {
         envp = c_strings(*options.env);
     }
-    setup.path = path.c_str();
+    setup.path = command.executable.c_str();
     setup.argv = argv.data();
     setup.envp = options.env ? envp.data() : environ;
     Pipe report;
