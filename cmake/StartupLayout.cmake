@@ -36,7 +36,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
             target_link_options(temp_template_startup_layout INTERFACE -stdlib=libc++)
         endif()
     endif()
-    if(FIXED_OUTPUT_LIBCXX AND startup_cxx_library STREQUAL "libstdc++" AND PROJECT_IS_TOP_LEVEL)
+    if(FIXED_OUTPUT_LIBCXX AND startup_cxx_library STREQUAL "libstdc++" AND PROJECT_IS_TOP_LEVEL
+            AND NOT CMAKE_CROSSCOMPILING)
         message(WARNING "No clang++ that links libc++ statically (Debian packages clang, "
             "libc++-dev, libc++abi-dev): linking libstdc++, whose start-up takes about "
             "35,000 more instructions and some more page faults")
@@ -67,9 +68,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
         if(NOT CMAKE_CROSSCOMPILING)
             message(WARNING "ld.lld not found (Debian package lld): the programs start slower")
         endif()
-        # An unknown -z value is only a warning to the GNU linker.
+        # An unknown -z value is only a warning to the GNU linker. (It ignores, with a warning,
+        # -z pack-relative-relocs in a static link: packed relocations need the shared glibc.)
         set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:--fatal-warnings)
-        foreach(flag IN ITEMS pack-relative-relocs noseparate-code)
+        foreach(flag IN ITEMS noseparate-code)
             string(MAKE_C_IDENTIFIER "linker_supports_${flag}" supported)
             check_linker_flag(CXX "LINKER:-z,${flag}" ${supported})
             if(${supported})

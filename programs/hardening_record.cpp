@@ -24,4 +24,8 @@
 
 asm(".ident \"temp-template hardening:" TEMP_TEMPLATE_STACK_PROTECTOR TEMP_TEMPLATE_FORTIFY "\"");
 
+// GNU ld drops the .comment of an object none of whose sections survive --gc-sections; this
+// byte, kept by its attribute, keeps the record with it.
+[[gnu::used, gnu::retain]] static const char keep_hardening_record = 0;
+
 #endif

@@ -165,6 +165,9 @@ TEST(WriteFailure, IsReportedUnderATightStackLimit) {
     if (programs_sanitized) {
         GTEST_SKIP() << "the sanitizers' runtime needs far more stack than this limit";
     }
+#ifdef PROGRAM_EMULATOR
+    GTEST_SKIP() << "qemu-user maps the program's stack itself: the limit never reaches it";
+#endif
     constexpr int runs = 100;
     for (const Program& program : programs()) {
         SCOPED_TRACE(program.name);
