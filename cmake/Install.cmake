@@ -44,7 +44,13 @@ else()
     # What lintian is told about the static programs; only the .deb takes them (Packaging.cmake
     # asks for the component).
     if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
-        install(FILES packaging/lintian-overrides
+        if(static_link_option STREQUAL "-static-pie")
+            set(lintian_static_tag shared-library-lacks-prerequisites)
+        else()
+            set(lintian_static_tag statically-linked-binary)
+        endif()
+        configure_file(packaging/lintian-overrides.in lintian-overrides @ONLY)
+        install(FILES "${PROJECT_BINARY_DIR}/lintian-overrides"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
             RENAME temp-template COMPONENT lintian EXCLUDE_FROM_ALL)
     endif()
