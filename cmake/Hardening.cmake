@@ -44,10 +44,9 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_compile_options(temp_template_hardening INTERFACE
         -fPIE
+        # programs/hardening_record.cpp records in each program that this and fortification
+        # were really on, for the test elf_hardening.
         -fstack-protector-strong
-        # Recorded in the binary so that a test can see the protection was really on; clang++
-        # would record build folders too (programs/hardening_record.cpp records it instead).
-        $<$<CXX_COMPILER_ID:GNU>:-frecord-gcc-switches>
         # Some compilers predefine it at another level; fortification needs optimisation.
         $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${FIXED_OUTPUT_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>)
     target_link_options(temp_template_hardening INTERFACE

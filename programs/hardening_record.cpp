@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Records in the program's .comment section the hardening that the compiler applied to this
 // translation unit, as its own predefined macros and the C library's headers tell it, for the
-// elf_hardening test to read. g++ records its switches itself, but clang++ records whole command
-// lines, build folders included, which would make two builds of one commit differ. All of the
-// program's code is compiled with the same options as this file.
+// elf_hardening test to read, whatever the compiler: the compilers' own records of their command
+// lines differ (clang++'s holds build folders, which would make two builds of one commit
+// differ). All of the program's code is compiled with the same options as this file.
 #include <cstddef> // the C library's feature macros: the fortification level actually in force
 
 #if defined(__ELF__)

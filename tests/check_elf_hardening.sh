@@ -47,11 +47,9 @@ for program in "$@"; do
     echo "$segments" | grep -q 'GNU_RELRO' || fail "no RELRO segment"
     echo "$segments" | grep -q 'GNU_STACK' || fail "no GNU_STACK header: the stack may be executable"
     echo "$segments" | grep 'GNU_STACK' | grep -q 'RWE' && fail "executable stack"
-    # What the compiler recorded (g++ only) and what it applied, as the programs' hardening
-    # record in .comment says.
-    switches=$(readelf --string-dump=.GCC.command.line "$program" 2>/dev/null)
+    # What the compiler applied, as the programs' hardening record in .comment says.
     applied=$(readelf --string-dump=.comment "$program" 2>/dev/null | grep 'temp-template hardening:')
-    echo "$switches$applied" | grep -q -- '-fstack-protector-strong' ||
+    echo "$applied" | grep -q -- '-fstack-protector-strong' ||
         fail "not built with -fstack-protector-strong"
     echo "$applied" | grep -Eq -- '-D_FORTIFY_SOURCE=[23]' ||
         fail "not built with _FORTIFY_SOURCE"
