@@ -22,15 +22,27 @@ else()
     find_program(GZIP_EXECUTABLE NAMES gzip REQUIRED)
     set(changelog "${PROJECT_BINARY_DIR}/changelog")
     add_custom_command(OUTPUT "${changelog}.gz"
-        COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+        COMMAND "${CMAKE_COMMAND}" -DFORMAT=debian "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
             "-DOUTPUT=${changelog}" -DPACKAGE=temp-template
             "-DMAINTAINER=${FIXED_OUTPUT_PACKAGE_MAINTAINER}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake"
+            -P "${CMAKE_CURRENT_LIST_DIR}/PackageChangelog.cmake"
         COMMAND "${GZIP_EXECUTABLE}" -9 -n -k -f "${changelog}"
-        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/PackageChangelog.cmake"
         COMMENT "Writing the changelog in Debian's form"
         VERBATIM)
-    add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")
+    # The same in rpm's form, for the .rpm's %changelog (Packaging.cmake).
+    set(FIXED_OUTPUT_RPM_RELEASE 1)
+    set(FIXED_OUTPUT_RPM_CHANGELOG "${PROJECT_BINARY_DIR}/rpm-changelog")
+    add_custom_command(OUTPUT "${FIXED_OUTPUT_RPM_CHANGELOG}"
+        COMMAND "${CMAKE_COMMAND}" -DFORMAT=rpm "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+            "-DOUTPUT=${FIXED_OUTPUT_RPM_CHANGELOG}" -DPACKAGE=temp-template
+            "-DMAINTAINER=${FIXED_OUTPUT_PACKAGE_MAINTAINER}" -DRELEASE=${FIXED_OUTPUT_RPM_RELEASE}
+            -P "${CMAKE_CURRENT_LIST_DIR}/PackageChangelog.cmake"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/PackageChangelog.cmake"
+        COMMENT "Writing the changelog in rpm's form"
+        VERBATIM)
+    add_custom_target(temp_template_changelog ALL
+        DEPENDS "${changelog}.gz" "${FIXED_OUTPUT_RPM_CHANGELOG}")
     install(FILES "${changelog}.gz" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
     # glibc's licence asks that its text go with programs that contain glibc. Debian systems
     # hold it; the .deb points there instead (Packaging.cmake leaves the component out of it).
@@ -40,6 +52,15 @@ else()
             COMPONENT licence_texts)
     elseif(NOT FIXED_OUTPUT_DYNAMIC_LINK)
         message(WARNING "${lgpl_text} not found: the packages lack glibc's licence text")
+    endif()
+    # Where rpm-based systems keep a package's licence texts, marked %license in the .rpm;
+    # the container image carries them too. Only those two take the component.
+    set(FIXED_OUTPUT_LICENCE_DESTINATION "${CMAKE_INSTALL_DATADIR}/licenses/temp-template")
+    install(FILES LICENSE DESTINATION "${FIXED_OUTPUT_LICENCE_DESTINATION}"
+        COMPONENT licences EXCLUDE_FROM_ALL)
+    if(NOT FIXED_OUTPUT_DYNAMIC_LINK AND EXISTS "${lgpl_text}")
+        install(FILES "${lgpl_text}" DESTINATION "${FIXED_OUTPUT_LICENCE_DESTINATION}"
+            COMPONENT licences EXCLUDE_FROM_ALL)
     endif()
     # What lintian is told about the static programs; only the .deb takes them (Packaging.cmake
     # asks for the component).
@@ -56,7 +77,10 @@ else()
     endif()
 endif()
 
-set(package_config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/temp-template")
+# The config names programs only, so it is the same for every architecture: it goes where
+# find_package looks for architecture-independent ones, and /usr/lib (which rpm-based systems
+# keep for libraries of the build's architecture) holds nothing.
+set(package_config_dir "${CMAKE_INSTALL_DATADIR}/cmake/temp-template")
 install(EXPORT temp-template-targets NAMESPACE temp_template::
     FILE temp-template-targets.cmake DESTINATION "${package_config_dir}")
 configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/temp-template-config.cmake.in"
