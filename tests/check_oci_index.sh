@@ -1,0 +1,36 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Checks a multi-architecture image (an OCI archive holding an image index) against the
+# images it was made of: one entry for each, and for each image's platform (os, architecture,
+# variant) the index gives exactly that image.
+# usage: check_oci_index.sh INDEX IMAGE...
+set -eu
+. "$(dirname "$0")/optional_tools.sh"
+require_tools skopeo:skopeo
+index=$1
+shift
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+raw=$(skopeo inspect --raw "oci-archive:$index")
+echo "$raw" | grep -q '"mediaType" : "application/vnd.oci.image.index.v1+json"' ||
+    fail "$index holds no image index"
+entries=$(echo "$raw" | grep -c '"mediaType" : "application/vnd.oci.image.manifest.v1+json"')
+[ "$entries" = $# ] || fail "$index: $entries images, expected $#"
+
+for image in "$@"; do
+    platform=$(skopeo inspect --config --format '{{.OS}} {{.Architecture}} {{.Variant}}' \
+        "oci-archive:$image")
+    set -- $platform
+    choose="--override-os $1 --override-arch $2 ${3:+--override-variant $3}"
+    # What the index gives for that platform: the image's very configuration and layers.
+    for what in "--config --raw" "--format {{.Layers}}"; do
+        chosen=$(skopeo inspect $choose $what "oci-archive:$index")
+        expected=$(skopeo inspect $what "oci-archive:$image")
+        [ "$chosen" = "$expected" ] ||
+            fail "for $1/$2${3:+/$3} the index gives another image than $(basename "$image")"
+    done
+    echo "$1/$2${3:+/$3}: $(basename "$image")"
+done
