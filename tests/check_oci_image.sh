@@ -10,8 +10,6 @@
 #            VERSION BLACK_BOX_TESTS [EMULATOR...]
 set -eu
 here=$(dirname "$0")
-. "$here/optional_tools.sh"
-require_tools skopeo:skopeo
 build_dir=$1
 image=$2
 debian_architecture=$3
@@ -107,7 +105,6 @@ TEMP_PROGRAM="$work/rootfs/usr/bin/temp" TEMPLATE_PROGRAM="$work/rootfs/usr/bin/
 # Another architecture's image cannot run in a container here without binfmt_misc.
 [ $# -eq 0 ] || exit 0
 
-require_tools podman:podman runc:runc
 # podman, with everything of its own in the test's folder: storage, run-time state, settings.
 # runc, not crun: Debian 12's crun refuses hybrid cgroup hierarchies. No default ulimits: a
 # container may not be given more open files than this process has.

@@ -5,8 +5,6 @@
 # variant) the index gives exactly that image.
 # usage: check_oci_index.sh INDEX IMAGE...
 set -eu
-. "$(dirname "$0")/optional_tools.sh"
-require_tools skopeo:skopeo
 index=$1
 shift
 fail() {

@@ -9,8 +9,6 @@
 # A cross-built suite runs under EMULATOR, and starts the programs through it too.
 set -eu
 here=$(dirname "$0")
-. "$here/optional_tools.sh"
-require_tools rpmbuild:rpm rpm:rpm rpmlint:rpmlint
 config=$1
 rpmlint_config=$2
 suite=$3
