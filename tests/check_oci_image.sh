@@ -7,7 +7,7 @@
 # podman and runs both programs in a container, with podman's storage and settings in a
 # folder of the build tree that is removed afterwards.
 # usage: check_oci_image.sh BUILD_DIR IMAGE DEBIAN_ARCHITECTURE OCI_ARCHITECTURE OCI_VARIANT
-#            VERSION BLACK_BOX_TESTS [EMULATOR...]
+#            VERSION BLACK_BOX_TESTS [EMULATOR...]        (OCI_VARIANT - for none)
 set -eu
 here=$(dirname "$0")
 build_dir=$1
@@ -15,6 +15,7 @@ image=$2
 debian_architecture=$3
 oci_architecture=$4
 oci_variant=$5
+[ "$oci_variant" != - ] || oci_variant=""
 version=$6
 suite=$7
 shift 7
