@@ -104,10 +104,12 @@ built_for=$("$here/elf_debian_architecture.sh" "$root/usr/bin/template")
 TEMP_PROGRAM="$root/usr/bin/temp" TEMPLATE_PROGRAM="$root/usr/bin/template" \
     TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1
 
-# Erased, nothing of it is left: no file, and none of the folders it owned.
+# Erased, nothing of it is left: no file, none of the folders it owned, and no folder of its
+# name that it made without owning it. The system's folders above them stay, as they would
+# on a system where another package owns them.
 owned=$(rpm_root --query --list temp-template)
 rpm_root --erase $debian_rpm $([ "$link" = static ] || echo --nodeps) temp-template
-left=$(find "$root" -path "$root$database" -prune -o ! -type d -print)
+left=$(find "$root" -path "$root$database" -prune -o \( ! -type d -o -name '*temp-template*' \) -print)
 [ -z "$left" ] || fail "left after erasing: $left"
 for path in $owned; do
     [ ! -e "$root$path" ] || fail "left after erasing: $path"
