@@ -69,7 +69,12 @@ done
 [ "$(inspect '{{len .Layers}}')" = 1 ] || fail "layers: $(inspect '{{.Layers}}'), expected one"
 mkdir "$work/archive" "$work/rootfs"
 tar -xf "$image" -C "$work/archive"
+# Every blob is what its name says, the layer unpacked too.
+(cd "$work/archive/blobs/sha256" && for blob in *; do echo "$blob  $blob"; done | sha256sum --check --quiet) ||
+    fail "a blob's content does not match its digest"
 layer="$work/archive/blobs/sha256/$(inspect '{{index .Layers 0}}' | sed 's/^sha256://')"
+[ "$(configuration '{{index .RootFS.DiffIDs 0}}')" = "sha256:$(gzip -dc "$layer" | sha256sum | cut -d' ' -f1)" ] ||
+    fail "the layer's diff_id is not the digest of its contents"
 expected='usr/
 usr/bin/
 usr/bin/temp

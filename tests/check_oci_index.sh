@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks a multi-architecture image (an OCI archive holding an image index) against the
-# images it was made of: one entry for each, and for each image's platform (os, architecture,
-# variant) the index gives exactly that image.
+# images it was made of: one entry for each, naming the platform (os, architecture, variant)
+# of the image's configuration, and for each image's platform the index gives that image.
 # usage: check_oci_index.sh INDEX IMAGE...
 set -eu
 index=$1
@@ -18,10 +18,25 @@ echo "$raw" | grep -q '"mediaType" : "application/vnd.oci.image.index.v1+json"' 
 entries=$(echo "$raw" | grep -c '"mediaType" : "application/vnd.oci.image.manifest.v1+json"')
 [ "$entries" = $# ] || fail "$index: $entries images, expected $#"
 
+# The platform that the index names for the manifest DIGEST, as OS/ARCHITECTURE/VARIANT; read
+# from the form that cmake/OciImage.cmake writes, one member a line.
+entry_platform() { # DIGEST
+    echo "$raw" | awk -v digest="$1" '
+        { gsub(/[",]/, "") }
+        $1 == "digest" { found = ($3 == digest) }
+        found && $1 == "os" { os = $3 }
+        found && $1 == "architecture" { architecture = $3 }
+        found && $1 == "variant" { variant = $3 }
+        END { print os "/" architecture "/" variant }'
+}
+
 for image in "$@"; do
-    platform=$(skopeo inspect --config --format '{{.OS}} {{.Architecture}} {{.Variant}}' \
+    platform=$(skopeo inspect --config --format '{{.OS}}/{{.Architecture}}/{{.Variant}}' \
         "oci-archive:$image")
-    set -- $platform
+    manifest=sha256:$(skopeo inspect --raw "oci-archive:$image" | sha256sum | cut -d' ' -f1)
+    [ "$(entry_platform "$manifest")" = "$platform" ] ||
+        fail "the index names $(entry_platform "$manifest") for $(basename "$image"), which is $platform"
+    set -- $(echo "$platform" | tr / ' ')
     choose="--override-os $1 --override-arch $2 ${3:+--override-variant $3}"
     # What the index gives for that platform: the image's very configuration and layers.
     for what in "--config --raw" "--format {{.Layers}}"; do
