@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Packages made by cpack: a .tar.gz, a .deb and an .rpm on Linux, a .zip on Windows, and the
 # source package (cpack --config CPackSourceConfig.cmake), which holds the tracked files only.
-# The container image of the Linux programs is made here too (OciImage.cmake).
+# The container image of the static Linux programs is made here too (ContainerImage.cmake).
 
 set(CPACK_PACKAGE_NAME temp-template)
 set(CPACK_PACKAGE_VENDOR "the temp-template authors")

@@ -139,7 +139,9 @@ if ! podman_private info >"$work/podman-info.log" 2>&1; then
         cat "$work/podman-info.log" >&2
         fail "podman cannot run here"
     fi
-    echo "skipped: podman cannot run here: $(tail -n 1 "$work/podman-info.log")"
+    reason=$(tail -n 1 "$work/podman-info.log")
+    [ -d /sys/fs/cgroup ] || reason="no cgroup file system at /sys/fs/cgroup ($reason)"
+    echo "skipped: podman cannot run here: $reason"
     exit 77
 fi
 loaded=$(podman_private load --quiet --input "$image")
