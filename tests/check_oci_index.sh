@@ -36,14 +36,17 @@ for image in "$@"; do
     manifest=sha256:$(skopeo inspect --raw "oci-archive:$image" | sha256sum | cut -d' ' -f1)
     [ "$(entry_platform "$manifest")" = "$platform" ] ||
         fail "the index names $(entry_platform "$manifest") for $(basename "$image"), which is $platform"
-    set -- $(echo "$platform" | tr / ' ')
-    choose="--override-os $1 --override-arch $2 ${3:+--override-variant $3}"
+    os=${platform%%/*}
+    architecture=${platform#*/}
+    architecture=${architecture%/*}
+    variant=${platform##*/}
+    choose="--override-os $os --override-arch $architecture ${variant:+--override-variant $variant}"
     # What the index gives for that platform: the image's very configuration and layers.
     for what in "--config --raw" "--format {{.Layers}}"; do
         chosen=$(skopeo inspect $choose $what "oci-archive:$index")
         expected=$(skopeo inspect $what "oci-archive:$image")
         [ "$chosen" = "$expected" ] ||
-            fail "for $1/$2${3:+/$3} the index gives another image than $(basename "$image")"
+            fail "for $platform the index gives another image than $(basename "$image")"
     done
-    echo "$1/$2${3:+/$3}: $(basename "$image")"
+    echo "${platform%/}: $(basename "$image")"
 done

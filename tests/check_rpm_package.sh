@@ -61,7 +61,7 @@ case $link in
         done
         ;;
 esac
-echo "Requires:" $requires
+echo "Requires: $(echo "$requires" | tr '\n' ' ')"
 
 # The licence texts are marked as such.
 licences=$(rpm --query --package --licensefiles "$package")
@@ -83,8 +83,10 @@ rpm_root() {
     rpm --root "$root" --dbpath "$database" "$@"
 }
 rpm_root --initdb
-rpm_root --install $debian_rpm --ignorearch $([ "$link" = static ] || echo --nodeps) "$package"
-rpm_root --verify $([ "$link" = static ] || echo --nodeps) temp-template ||
+nodeps=""
+[ "$link" = static ] || nodeps=--nodeps
+rpm_root --install $debian_rpm --ignorearch $nodeps "$package"
+rpm_root --verify $nodeps temp-template ||
     fail "installed files differ from the package"
 echo "installed files:"
 rpm_root --query --list temp-template | sed 's/^/  /'
@@ -108,7 +110,7 @@ TEMP_PROGRAM="$root/usr/bin/temp" TEMPLATE_PROGRAM="$root/usr/bin/template" \
 # name that it made without owning it. The system's folders above them stay, as they would
 # on a system where another package owns them.
 owned=$(rpm_root --query --list temp-template)
-rpm_root --erase $debian_rpm $([ "$link" = static ] || echo --nodeps) temp-template
+rpm_root --erase $debian_rpm $nodeps temp-template
 left=$(find "$root" -path "$root$database" -prune -o \( ! -type d -o -name '*temp-template*' \) -print)
 [ -z "$left" ] || fail "left after erasing: $left"
 for path in $owned; do
