@@ -125,6 +125,12 @@ if(FIXED_OUTPUT_RPM_ARCHITECTURE)
         "%define use_source_date_epoch_as_buildtime 1"
         "%define clamp_mtime_to_source_date_epoch 1"
         "%define packager ${FIXED_OUTPUT_PACKAGE_MAINTAINER}")
+    if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+        # GNU ld gives a static-pie a GNU hash section, for which rpmbuild would require the
+        # dynamic loader's support; the programs have no dynamic loader.
+        string(APPEND CPACK_RPM_SPEC_MORE_DEFINE
+            "\n%global __requires_exclude ^rtld\\\\(GNU_HASH\\\\)$")
+    endif()
 endif()
 
 # Only static programs stand alone in an image of their own.
