@@ -93,6 +93,8 @@ owners=$(tar -tvzf "$layer" --numeric-owner | awk '{ print $2 }' | sort -u)
 [ "$owners" = 0/0 ] || fail "owners in the layer: $owners"
 tar -xzf "$layer" -C "$work/rootfs"
 for program in temp template; do
+    readelf --section-headers --wide "$work/rootfs/usr/bin/$program" | grep -q '\.symtab' &&
+        fail "/usr/bin/$program is not stripped"
     built_for=$("$here/elf_debian_architecture.sh" "$work/rootfs/usr/bin/$program")
     [ "$built_for" = "$debian_architecture" ] ||
         fail "platform $platform, yet $program is for $built_for, not $debian_architecture"
