@@ -159,6 +159,9 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     if (!options.ignored_signals.empty() || options.stack_limit || options.file_size_limit) {
         throw std::invalid_argument("signals and resource limits are not available on Windows");
     }
+    if (options.stdout_writes_answered_zero || !options.wrapper.empty()) {
+        throw std::invalid_argument("seccomp filters and wrappers are not available on Windows");
+    }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
     state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
