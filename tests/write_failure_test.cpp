@@ -18,8 +18,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace {
@@ -219,24 +217,6 @@ const std::vector<ZeroProgress> zero_progress_writes = {
     {"first_write_only_by_strace", Answerer::strace, ZeroAnswers::first_write_only},
 };
 
-// The path of a command on PATH; empty where there is none.
-std::string find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0;;) {
-        const std::size_t end = folders.find(':', start);
-        const std::string folder = folders.substr(start, end - start);
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        if (end == std::string::npos) {
-            return "";
-        }
-        start = end + 1;
-    }
-}
-
 // Why strace cannot trace the program here (ptrace refused, as in some containers); empty
 // where it can.
 std::string strace_refusal(const std::string& strace, const Program& program) {
@@ -264,7 +244,7 @@ TEST_P(ZeroProgressWrite, FailsOnlyIfItNeverEnds) {
         options.stdout_writes_answered_zero = true;
     } else if (programs_sanitized) {
         GTEST_SKIP() << "LeakSanitizer's check at exit needs ptrace, which strace holds";
-    } else if (const std::string strace = find_on_path("strace"); strace.empty()) {
+    } else if (const std::string strace = STRACE_PROGRAM; strace.empty()) {
         unavailable = "needs strace (package strace)";
     } else if (unavailable = strace_refusal(strace, program); unavailable.empty()) {
         // Only writes to the output file, so that the report on standard error gets out.
