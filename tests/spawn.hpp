@@ -31,6 +31,9 @@ enum class Output {
     full_device, // /dev/full: every write fails with ENOSPC
     closed,      // descriptor not open
     broken_pipe, // a pipe whose read end is already closed
+    // Windows only, for standard output: a non-blocking pipe whose buffer is already full, so
+    // that every write takes nothing and reports no error.
+    full_nonblocking_pipe,
 };
 
 struct Options {

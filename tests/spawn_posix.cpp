@@ -232,6 +232,8 @@ int open_output(Output kind, const std::string& path, int& our_end) {
     }
     case Output::closed:
         return -1;
+    case Output::full_nonblocking_pipe:
+        throw std::invalid_argument("a full non-blocking pipe answers EAGAIN on POSIX");
     }
     return -1;
 }

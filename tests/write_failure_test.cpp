@@ -78,6 +78,10 @@ const std::vector<WriteFailure> write_failures = {
     reported(
         "stdout_reader_gone", [](spawn::Options& o) { o.output = spawn::Output::broken_pipe; },
         EPIPE),
+    // Every write takes nothing: as a full device, after a few tries, instead of for ever.
+    reported(
+        "stdout_full_nonblocking_pipe",
+        [](spawn::Options& o) { o.output = spawn::Output::full_nonblocking_pipe; }, ENOSPC),
 #else
     reported(
         "stdout_closed", [](spawn::Options& o) { o.output = spawn::Output::closed; }, EBADF),
