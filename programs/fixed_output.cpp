@@ -29,8 +29,8 @@ struct WriteResult {
 };
 
 #ifdef _WIN32
-// The reason for a failed write, as an errno value, named as the C runtime's own write names
-// it where it knows the error at all.
+// The reason for a failed write, as an errno value: the C runtime's own names for these errors
+// (a handle not open for writing is EBADF to its write, too), and EIO for any other.
 int write_error_reason(DWORD error) {
     switch (error) {
     case ERROR_NO_DATA:
@@ -41,15 +41,16 @@ int write_error_reason(DWORD error) {
     case ERROR_HANDLE_DISK_FULL:
         return ENOSPC;
     case ERROR_INVALID_HANDLE:
-    case ERROR_ACCESS_DENIED: // a handle not open for writing
+    case ERROR_ACCESS_DENIED:
         return EBADF;
     default:
         return EIO;
     }
 }
 
-// Straight to the handle, past the C runtime: its text mode would change no byte of either
-// text, and its errno leaves out the errors it does not know.
+// Straight to the handle, past the C runtime, whose errno misses the pipe errors and, under
+// wine, calls a write that took nothing "Invalid argument"; its text mode would change no byte
+// of either text.
 WriteResult write_some(const char* data, std::size_t size) {
     DWORD written = 0;
     // size is at most the stream buffer's.
