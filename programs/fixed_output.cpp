@@ -29,8 +29,9 @@ struct WriteResult {
 };
 
 #ifdef _WIN32
-// The reason for a failed write, as an errno value: the C runtime's own names for these errors
-// (a handle not open for writing is EBADF to its write, too), and EIO for any other.
+// The reason for a failed write, as an errno value, by what the system's error means: a pipe
+// whose reader has gone, a full disk, a handle not open for writing (EBADF, as the C runtime's
+// write says too); EIO for any other.
 int write_error_reason(DWORD error) {
     switch (error) {
     case ERROR_NO_DATA:
