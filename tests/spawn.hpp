@@ -31,6 +31,9 @@ enum class Output {
     full_device, // /dev/full: every write fails with ENOSPC
     closed,      // descriptor not open
     broken_pipe, // a pipe whose read end is already closed
+    // Windows only, for standard output: a non-blocking pipe whose buffer is already full, so
+    // that every write takes nothing and reports no error.
+    full_nonblocking_pipe,
 };
 
 struct Options {
@@ -47,6 +50,12 @@ struct Options {
     // writes (RLIMIT_FSIZE), in bytes; unset leaves ours.
     std::optional<std::uint64_t> stack_limit;
     std::optional<std::uint64_t> file_size_limit;
+    // Linux only: a seccomp filter answers every write(2) to the child's descriptor 1 with 0,
+    // as a sandbox that fakes writes does; nothing is written.
+    bool stdout_writes_answered_zero = false;
+    // POSIX only: a command that starts the program, such as a tracer with its options; the
+    // program's path (which becomes its argv[0]) and arguments follow its words.
+    std::vector<std::string> wrapper;
     std::chrono::milliseconds time_limit{10000};
 };
 
