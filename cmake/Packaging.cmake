@@ -33,30 +33,33 @@ if(WIN32)
     endif()
     set(CPACK_GENERATOR ZIP)
 else()
-    # Debian's architecture names: a cross toolchain file names its target's; natively, dpkg
-    # knows, and elsewhere the processor is mapped to the same names.
-    if(NOT FIXED_OUTPUT_DEBIAN_ARCHITECTURE)
+    # Debian's architecture names: a Linux cross build names its target's (the toolchain file's
+    # TEMP_TEMPLATE_DEBIAN_ARCHITECTURE); natively, dpkg knows, and elsewhere the table of Linux
+    # targets maps the processor to its name.
+    if(NOT TEMP_TEMPLATE_DEBIAN_ARCHITECTURE)
         find_program(DPKG_EXECUTABLE NAMES dpkg)
         if(DPKG_EXECUTABLE AND NOT CMAKE_CROSSCOMPILING)
             execute_process(COMMAND "${DPKG_EXECUTABLE}" --print-architecture
-                OUTPUT_VARIABLE FIXED_OUTPUT_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+                OUTPUT_VARIABLE TEMP_TEMPLATE_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
         else()
-            string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" FIXED_OUTPUT_DEBIAN_ARCHITECTURE)
-            string(REPLACE x86_64 amd64 FIXED_OUTPUT_DEBIAN_ARCHITECTURE
-                "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
-            string(REPLACE aarch64 arm64 FIXED_OUTPUT_DEBIAN_ARCHITECTURE
-                "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+            include(LinuxTargets)
+            temp_template_linux_target(processor "${CMAKE_SYSTEM_PROCESSOR}" target)
+            string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+            set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${target_debian}")
+            if(NOT target_debian)
+                set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${processor}")
+            endif()
         endif()
     endif()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
-    set(CPACK_SYSTEM_NAME "${system}-${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}")
+    set(CPACK_SYSTEM_NAME "${system}-${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}")
     set(CPACK_GENERATOR TGZ DEB)
 endif()
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}")
 set(CPACK_DEBIAN_FILE_NAME
-    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
+    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(FIXED_OUTPUT_DYNAMIC_LINK)
