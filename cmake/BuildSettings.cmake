@@ -9,15 +9,15 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 add_library(temp_template_warnings INTERFACE)
 if(MSVC)
     target_compile_options(temp_template_warnings INTERFACE /W4
-        $<$<BOOL:${FIXED_OUTPUT_WARNINGS_AS_ERRORS}>:/WX>)
+        $<$<BOOL:${TEMP_TEMPLATE_WARNINGS_AS_ERRORS}>:/WX>)
 else()
     target_compile_options(temp_template_warnings INTERFACE
         -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
-        $<$<BOOL:${FIXED_OUTPUT_WARNINGS_AS_ERRORS}>:-Werror>)
+        $<$<BOOL:${TEMP_TEMPLATE_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
 
 add_library(temp_template_sanitizers INTERFACE)
-if(FIXED_OUTPUT_SANITIZE)
+if(TEMP_TEMPLATE_SANITIZE)
     set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
     target_compile_options(temp_template_sanitizers INTERFACE ${sanitizer_flags})

@@ -5,17 +5,14 @@
 # independent executables: no dynamic loader and no shared library to map, yet still placed at
 # a random address. StartupLayout.cmake trims the start-up work further. bench/ measures it.
 
-option(FIXED_OUTPUT_DYNAMIC_LINK
-    "Link the programs against shared libraries instead of statically (for distributions)" OFF)
-
-if(FIXED_OUTPUT_SANITIZE AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
+if(TEMP_TEMPLATE_SANITIZE AND NOT TEMP_TEMPLATE_DYNAMIC_LINK)
     message(STATUS "Sanitizers need the shared runtime: linking the programs dynamically")
-    set(FIXED_OUTPUT_DYNAMIC_LINK ON)
+    set(TEMP_TEMPLATE_DYNAMIC_LINK ON)
 endif()
 
 add_library(temp_template_hardening INTERFACE)
 
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TEMP_TEMPLATE_DYNAMIC_LINK)
     # A static-pie needs a C library whose start-up relocates the program itself (rcrt1.o);
     # Debian ships one only for some architectures. Elsewhere the programs are static at a
     # fixed address, still with RELRO and a non-executable stack.
@@ -25,15 +22,15 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
     if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
         # Nothing to run it on: that it links must do.
-        check_cxx_source_compiles("int main() { return 0; }" FIXED_OUTPUT_STATIC_PIE_WORKS)
+        check_cxx_source_compiles("int main() { return 0; }" TEMP_TEMPLATE_STATIC_PIE_WORKS)
     else()
-        check_cxx_source_runs("int main() { return 0; }" FIXED_OUTPUT_STATIC_PIE_WORKS)
+        check_cxx_source_runs("int main() { return 0; }" TEMP_TEMPLATE_STATIC_PIE_WORKS)
     endif()
     unset(CMAKE_REQUIRED_FLAGS)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     # A check program that crashed under the emulator leaves FAILED_TO_RUN here, which if()
     # alone would take for true.
-    if(FIXED_OUTPUT_STATIC_PIE_WORKS EQUAL 1)
+    if(TEMP_TEMPLATE_STATIC_PIE_WORKS EQUAL 1)
         set(static_link_option -static-pie)
     else()
         message(STATUS "No static-pie for ${CMAKE_SYSTEM_PROCESSOR}: linking the programs -static")
@@ -48,12 +45,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         # were really on, for the test elf_hardening.
         -fstack-protector-strong
         # Some compilers predefine it at another level; fortification needs optimisation.
-        $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${FIXED_OUTPUT_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>)
+        $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${TEMP_TEMPLATE_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>)
     target_link_options(temp_template_hardening INTERFACE
-        $<IF:$<BOOL:${FIXED_OUTPUT_DYNAMIC_LINK}>,-pie,${static_link_option}>
+        $<IF:$<BOOL:${TEMP_TEMPLATE_DYNAMIC_LINK}>,-pie,${static_link_option}>
         LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 elseif(WIN32)
-    if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+    if(NOT TEMP_TEMPLATE_DYNAMIC_LINK)
         # Self-contained: the C++ runtime and the unwinder are linked in, so a program needs no
         # DLL beside it.
         target_link_options(temp_template_hardening INTERFACE -static)

@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 temp writes two spaces and template writes the word success, with no line
 end, to standard output. Both ignore their arguments, environment and
 standard input, and report a failed write with exit status 1.]])
-set(CPACK_PACKAGE_CONTACT "${FIXED_OUTPUT_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${TEMP_TEMPLATE_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
@@ -19,7 +19,7 @@ set(CPACK_VERBATIM_VARIABLES ON)
 
 # The static and the dynamic build give packages of different names, so that neither
 # overwrites the other.
-if(FIXED_OUTPUT_DYNAMIC_LINK)
+if(TEMP_TEMPLATE_DYNAMIC_LINK)
     set(link_suffix -dynamic)
 else()
     set(link_suffix "")
@@ -62,7 +62,7 @@ set(CPACK_DEBIAN_FILE_NAME
     "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(FIXED_OUTPUT_DYNAMIC_LINK)
+if(TEMP_TEMPLATE_DYNAMIC_LINK)
     # libc6 and libstdc++6, as dpkg-shlibdeps finds them.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT WIN32)

@@ -14,29 +14,26 @@
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
-option(FIXED_OUTPUT_LIBCXX
-    "Link the static Linux programs against LLVM's libc++ when clang++ can (faster start-up)" ON)
-
 add_library(temp_template_startup_layout INTERFACE)
 
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TEMP_TEMPLATE_DYNAMIC_LINK)
     set(startup_cxx_library libstdc++)
-    if(FIXED_OUTPUT_LIBCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(TEMP_TEMPLATE_LIBCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         set(CMAKE_REQUIRED_FLAGS "-stdlib=libc++ -fPIE")
         set(CMAKE_REQUIRED_LINK_OPTIONS -stdlib=libc++ -static-pie)
         check_cxx_source_compiles([[
             #include <iostream>
             int main() { std::cout << "x"; return std::cout.flush() ? 0 : 1; }
-        ]] FIXED_OUTPUT_LIBCXX_STATIC_LINKS)
+        ]] TEMP_TEMPLATE_LIBCXX_STATIC_LINKS)
         unset(CMAKE_REQUIRED_FLAGS)
         unset(CMAKE_REQUIRED_LINK_OPTIONS)
-        if(FIXED_OUTPUT_LIBCXX_STATIC_LINKS)
+        if(TEMP_TEMPLATE_LIBCXX_STATIC_LINKS)
             set(startup_cxx_library libc++)
             target_compile_options(temp_template_startup_layout INTERFACE -stdlib=libc++)
             target_link_options(temp_template_startup_layout INTERFACE -stdlib=libc++)
         endif()
     endif()
-    if(FIXED_OUTPUT_LIBCXX AND startup_cxx_library STREQUAL "libstdc++" AND PROJECT_IS_TOP_LEVEL
+    if(TEMP_TEMPLATE_LIBCXX AND startup_cxx_library STREQUAL "libstdc++" AND PROJECT_IS_TOP_LEVEL
             AND NOT CMAKE_CROSSCOMPILING)
         message(WARNING "No clang++ that links libc++ statically (Debian packages clang, "
             "libc++-dev, libc++abi-dev): linking libstdc++, whose start-up takes about "
@@ -45,9 +42,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     message(STATUS "Static programs: C++ runtime ${startup_cxx_library}")
     # What the programs take code from, for the .deb's Static-Built-Using.
     if(startup_cxx_library STREQUAL "libc++")
-        set(FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES libc.a libc++.a libc++abi.a libgcc.a libgcc_eh.a)
+        set(TEMP_TEMPLATE_STATIC_RUNTIME_ARCHIVES libc.a libc++.a libc++abi.a libgcc.a libgcc_eh.a)
     else()
-        set(FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES libc.a libstdc++.a libgcc.a libgcc_eh.a)
+        set(TEMP_TEMPLATE_STATIC_RUNTIME_ARCHIVES libc.a libstdc++.a libgcc.a libgcc_eh.a)
     endif()
 
     find_program(LLD_EXECUTABLE NAMES ld.lld)

@@ -2,14 +2,14 @@
 # The Static-Built-Using field of a .deb (deb-control(5)): the source packages, with their
 # versions, of the runtime archives that the static programs link in, as dpkg knows them.
 
-# The archives that the static programs take code from are FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES,
+# The archives that the static programs take code from are TEMP_TEMPLATE_STATIC_RUNTIME_ARCHIVES,
 # named where the runtime is chosen (StartupLayout.cmake).
 
 function(static_built_using result)
     find_program(DPKG_QUERY_EXECUTABLE NAMES dpkg-query)
     set(sources "")
     if(DPKG_QUERY_EXECUTABLE)
-        foreach(archive IN LISTS FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES)
+        foreach(archive IN LISTS TEMP_TEMPLATE_STATIC_RUNTIME_ARCHIVES)
             execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${CMAKE_CXX_COMPILER_ARG1}
                     -print-file-name=${archive}
                 OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
