@@ -19,7 +19,8 @@ set(CPACK_VERBATIM_VARIABLES ON)
 
 # The static and the dynamic build give packages of different names, so that neither
 # overwrites the other.
-if(TEMP_TEMPLATE_DYNAMIC_LINK)
+get_target_property(link_kind temp_template_link_mode TEMP_TEMPLATE_LINK_KIND)
+if(link_kind STREQUAL "dynamic")
     set(link_suffix -dynamic)
 else()
     set(link_suffix "")
@@ -62,12 +63,13 @@ set(CPACK_DEBIAN_FILE_NAME
     "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(TEMP_TEMPLATE_DYNAMIC_LINK)
+if(link_kind STREQUAL "dynamic")
     # libc6 and libstdc++6, as dpkg-shlibdeps finds them.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT WIN32)
     include(StaticBuiltUsing)
-    static_built_using(built_using)
+    get_target_property(runtime_archives temp_template_cxx_runtime TEMP_TEMPLATE_RUNTIME_ARCHIVES)
+    static_built_using("${runtime_archives}" built_using)
     if(built_using)
         # CPack has no variable for this field; the Source field's value ends the line before.
         set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
@@ -82,7 +84,7 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/")
 # source package, the list of what git does not track, taken when cpack runs.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
 find_package(Git QUIET)
-configure_file("${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in"
+configure_file("${CMAKE_CURRENT_LIST_DIR}/../templates/CPackProjectConfig.cmake.in"
     "${CPACK_PROJECT_CONFIG_FILE}" @ONLY)
 
 include(CPack)

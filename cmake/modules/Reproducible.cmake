@@ -26,12 +26,10 @@ else()
 endif()
 
 add_library(temp_template_reproducible INTERFACE)
-if(NOT MSVC)
-    # Nothing of the folders the build ran in may reach the binaries.
-    target_compile_options(temp_template_reproducible INTERFACE
-        "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
-endif()
-if(WIN32 AND NOT MSVC)
+# Nothing of the folders the build ran in may reach the binaries.
+target_compile_options(temp_template_reproducible INTERFACE
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+if(WIN32)
     # A PE header holds the link time unless told not to.
     target_link_options(temp_template_reproducible INTERFACE LINKER:--no-insert-timestamp)
 endif()
