@@ -5,15 +5,9 @@
 # usage: check_deb_package.sh CPACK_CONFIG BLACK_BOX_TESTS static|dynamic [EMULATOR...]
 # A cross-built suite runs under EMULATOR, and starts the programs through it too.
 set -eu
-. "$(dirname "$0")/optional_tools.sh"
 config=$1
 suite=$2
 link=$3
-if [ "$link" = dynamic ]; then
-    require_tools dpkg-deb:dpkg file:file dpkg-shlibdeps:dpkg-dev
-else
-    require_tools dpkg-deb:dpkg
-fi
 shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

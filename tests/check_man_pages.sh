@@ -3,8 +3,6 @@
 # Fails if man, with its warnings on, has anything to say about a page.
 # usage: check_man_pages.sh PAGE...
 set -u
-. "$(dirname "$0")/optional_tools.sh"
-require_tools man:man-db
 status=0
 for page in "$@"; do
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)

@@ -4,6 +4,10 @@
 # non-executable stack; on Windows the PE mitigation flags.
 
 add_library(temp_template_hardening INTERFACE)
+if(TEMP_TEMPLATE_RELEASE_PROGRAMS)
+    # After the build type's own flags on the command line, so these win.
+    target_compile_options(temp_template_hardening INTERFACE -O3 -DNDEBUG)
+endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_compile_options(temp_template_hardening INTERFACE
@@ -12,7 +16,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         # were really on, for the test elf_hardening.
         -fstack-protector-strong
         # Some compilers predefine it at another level; fortification needs optimisation.
-        $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${TEMP_TEMPLATE_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>)
+        $<$<AND:$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:${TEMP_TEMPLATE_RELEASE_PROGRAMS}>>,$<NOT:$<BOOL:${TEMP_TEMPLATE_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>)
     target_link_options(temp_template_hardening INTERFACE
         LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 elseif(WIN32)

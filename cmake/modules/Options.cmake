@@ -37,6 +37,18 @@ temp_template_option(DYNAMIC_LINK BOOL OFF
     "Link the programs against shared libraries instead of statically (for distributions)")
 temp_template_option(LIBCXX BOOL ON
     "Link the static Linux programs against LLVM's libc++ when clang++ can (faster start-up)")
+# A project that pulls this one in gets the programs it ships, whatever its own build type: a
+# Debug or unset CMAKE_BUILD_TYPE would leave them unoptimised, and fortification needs the
+# optimiser (Hardening.cmake). The consumer may turn this off and have its build type rule.
+# New in 1.0, so without an old name.
+if(PROJECT_IS_TOP_LEVEL)
+    set(release_programs_default OFF)
+else()
+    set(release_programs_default ON)
+endif()
+option(TEMP_TEMPLATE_RELEASE_PROGRAMS
+    "Optimise and harden the programs as a release whatever CMAKE_BUILD_TYPE says"
+    ${release_programs_default})
 temp_template_option(BUILD_BENCHMARKS BOOL OFF "Build the tools that bench/run uses")
 temp_template_option(PACKAGE_MAINTAINER STRING
     "temp-template maintainers <maintainers@temp-template.invalid>"
