@@ -3,7 +3,7 @@
 # Fails unless each program carries the hardening of the release build, read from its ELF
 # headers: RELRO, non-executable stack, stack protector, fortified calls, (when linked
 # statically) no dynamic loader or shared library, and position-independent with BIND_NOW
-# wherever the architecture allows it (link_kind, the table in README.md).
+# wherever the architecture allows it (link_kind).
 # usage: check_elf_hardening.sh static|dynamic PROGRAM...
 set -u
 link=$1
@@ -15,14 +15,14 @@ fail() {
     status=1
 }
 
-# How a program of each architecture is linked. Only some of Debian's C libraries have the
-# start-up code that relocates a static program (rcrt1.o); elsewhere a static program sits at
-# a fixed address, with no dynamic section and so nothing to bind late.
+# How a program of each architecture is linked: the column link of the table of Linux targets.
+# Only some of Debian's C libraries have the start-up code that relocates a static program
+# (rcrt1.o); elsewhere a static program sits at a fixed address, with no dynamic section and so
+# nothing to bind late.
 link_kind() {
-    case $link/$1 in
-        dynamic/*) echo pie ;;
-        static/amd64 | static/arm64 | static/i386) echo static-pie ;;
-        static/armhf | static/riscv64 | static/ppc64el | static/s390x) echo static ;;
+    case $link in
+        dynamic) echo pie ;;
+        static) "$(dirname "$0")/linux_targets.sh" debian link | sed -n "s/^$1 //p" ;;
     esac
 }
 

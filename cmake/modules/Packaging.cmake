@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 temp writes two spaces and template writes the word success, with no line
 end, to standard output. Both ignore their arguments, environment and
 standard input, and report a failed write with exit status 1.]])
-set(CPACK_PACKAGE_CONTACT "${FIXED_OUTPUT_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${TEMP_TEMPLATE_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
@@ -23,7 +23,8 @@ set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 
 # The static and the dynamic build give packages of different names, so that neither
 # overwrites the other.
-if(FIXED_OUTPUT_DYNAMIC_LINK)
+get_target_property(link_kind temp_template_link_mode TEMP_TEMPLATE_LINK_KIND)
+if(link_kind STREQUAL "dynamic")
     set(link_suffix -dynamic)
 else()
     set(link_suffix "")
@@ -37,26 +38,52 @@ if(WIN32)
     endif()
     set(CPACK_GENERATOR ZIP)
 else()
+    # Debian's architecture names: a Linux cross build names its target's (the toolchain file's
+    # TEMP_TEMPLATE_DEBIAN_ARCHITECTURE); natively, dpkg knows, and elsewhere the table of Linux
+    # targets maps the processor to its name.
+    if(NOT TEMP_TEMPLATE_DEBIAN_ARCHITECTURE)
+        find_program(DPKG_EXECUTABLE NAMES dpkg)
+        if(DPKG_EXECUTABLE AND NOT CMAKE_CROSSCOMPILING)
+            execute_process(COMMAND "${DPKG_EXECUTABLE}" --print-architecture
+                OUTPUT_VARIABLE TEMP_TEMPLATE_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+        else()
+            include(LinuxTargets)
+            temp_template_linux_target(processor "${CMAKE_SYSTEM_PROCESSOR}" target)
+            string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+            set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${target_debian}")
+            if(NOT target_debian)
+                set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${processor}")
+            endif()
+        endif()
+    endif()
+    # The target's names for rpm and for a container image's platform, from the same table.
+    include(LinuxTargets)
+    temp_template_linux_target(debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}" target)
+    set(TEMP_TEMPLATE_RPM_ARCHITECTURE "${target_rpm}")
+    string(REPLACE "/" ";" oci_platform "${target_oci}/")
+    list(GET oci_platform 0 TEMP_TEMPLATE_OCI_ARCHITECTURE)
+    list(GET oci_platform 1 TEMP_TEMPLATE_OCI_VARIANT)
     string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
-    set(CPACK_SYSTEM_NAME "${system}-${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}")
+    set(CPACK_SYSTEM_NAME "${system}-${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}")
     set(CPACK_GENERATOR TGZ DEB)
-    if(FIXED_OUTPUT_RPM_ARCHITECTURE)
+    if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
         list(APPEND CPACK_GENERATOR RPM)
     endif()
 endif()
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}")
 set(CPACK_DEBIAN_FILE_NAME
-    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
+    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(FIXED_OUTPUT_DYNAMIC_LINK)
+if(link_kind STREQUAL "dynamic")
     # libc6 and libstdc++6, as dpkg-shlibdeps finds them.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT WIN32)
     include(StaticBuiltUsing)
-    static_built_using(built_using)
+    get_target_property(runtime_archives temp_template_cxx_runtime TEMP_TEMPLATE_RUNTIME_ARCHIVES)
+    static_built_using("${runtime_archives}" built_using)
     if(built_using)
         # CPack has no variable for this field; the Source field's value ends the line before.
         set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
@@ -65,25 +92,26 @@ endif()
 
 # What the shipped programs are under, as an SPDX expression: this project's licence, and the
 # static programs' runtimes too (THIRD-PARTY-NOTICES.md).
-set(FIXED_OUTPUT_SHIPPED_LICENCE MIT)
-if(NOT WIN32 AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
-    string(APPEND FIXED_OUTPUT_SHIPPED_LICENCE " AND LGPL-2.1-or-later")
-    if(startup_cxx_library STREQUAL "libc++")
-        string(APPEND FIXED_OUTPUT_SHIPPED_LICENCE " AND Apache-2.0 WITH LLVM-exception")
+set(TEMP_TEMPLATE_SHIPPED_LICENCE MIT)
+get_target_property(cxx_runtime temp_template_cxx_runtime TEMP_TEMPLATE_CXX_RUNTIME)
+if(NOT WIN32 AND NOT link_kind STREQUAL "dynamic")
+    string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND LGPL-2.1-or-later")
+    if(cxx_runtime STREQUAL "libc++")
+        string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND Apache-2.0 WITH LLVM-exception")
     endif()
-    string(APPEND FIXED_OUTPUT_SHIPPED_LICENCE " AND GPL-3.0-or-later WITH GCC-exception-3.1")
+    string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND GPL-3.0-or-later WITH GCC-exception-3.1")
 endif()
 
-if(FIXED_OUTPUT_RPM_ARCHITECTURE)
+if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
     # NAME-VERSION-RELEASE.ARCH.rpm, as Fedora and openSUSE name theirs, the dynamic build's
     # too (rpm tools expect the name to match the header; the build folders keep them apart).
-    set(CPACK_RPM_PACKAGE_ARCHITECTURE "${FIXED_OUTPUT_RPM_ARCHITECTURE}")
-    set(CPACK_RPM_PACKAGE_RELEASE "${FIXED_OUTPUT_RPM_RELEASE}")
-    set(CPACK_RPM_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${FIXED_OUTPUT_RPM_RELEASE}.${FIXED_OUTPUT_RPM_ARCHITECTURE}.rpm")
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_RPM_ARCHITECTURE}")
+    set(CPACK_RPM_PACKAGE_RELEASE "${TEMP_TEMPLATE_RPM_RELEASE}")
+    set(CPACK_RPM_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${TEMP_TEMPLATE_RPM_RELEASE}.${TEMP_TEMPLATE_RPM_ARCHITECTURE}.rpm")
     set(CPACK_RPM_PACKAGE_SUMMARY "Console programs that write a fixed text")
-    set(CPACK_RPM_PACKAGE_LICENSE "${FIXED_OUTPUT_SHIPPED_LICENCE}")
+    set(CPACK_RPM_PACKAGE_LICENSE "${TEMP_TEMPLATE_SHIPPED_LICENCE}")
     set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
-    set(CPACK_RPM_CHANGELOG_FILE "${FIXED_OUTPUT_RPM_CHANGELOG}")
+    set(CPACK_RPM_CHANGELOG_FILE "${TEMP_TEMPLATE_RPM_CHANGELOG}")
     # Dependencies as rpmbuild computes them from the programs: the dynamic build's shared
     # libraries, nothing for the static one.
     set(CPACK_RPM_PACKAGE_AUTOREQ ON)
@@ -96,15 +124,15 @@ if(FIXED_OUTPUT_RPM_ARCHITECTURE)
     set(CPACK_PACKAGE_RELOCATABLE OFF)
     set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
     set(CPACK_RPM_USER_FILELIST
-        "%license /usr/${FIXED_OUTPUT_LICENCE_DESTINATION}/LICENSE")
-    if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+        "%license /usr/${TEMP_TEMPLATE_LICENCE_DESTINATION}/LICENSE")
+    if(NOT link_kind STREQUAL "dynamic")
         list(APPEND CPACK_RPM_USER_FILELIST
-            "%license /usr/${FIXED_OUTPUT_LICENCE_DESTINATION}/LGPL-2.1")
+            "%license /usr/${TEMP_TEMPLATE_LICENCE_DESTINATION}/LGPL-2.1")
     endif()
     # rpmlint's settings; where no static-pie can be linked (README), the programs are static
     # at a fixed address, which rpmlint would have position-independent.
     set(rpmlint_fixed_address_filter "")
-    if(NOT FIXED_OUTPUT_DYNAMIC_LINK AND NOT static_link_option STREQUAL "-static-pie")
+    if(link_kind STREQUAL "static")
         set(rpmlint_fixed_address_filter [[
 
     # No static-pie on this architecture: Debian 12's C library has no self-relocating
@@ -124,8 +152,8 @@ if(FIXED_OUTPUT_RPM_ARCHITECTURE)
         "%define _buildhost reproducible"
         "%define use_source_date_epoch_as_buildtime 1"
         "%define clamp_mtime_to_source_date_epoch 1"
-        "%define packager ${FIXED_OUTPUT_PACKAGE_MAINTAINER}")
-    if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+        "%define packager ${TEMP_TEMPLATE_PACKAGE_MAINTAINER}")
+    if(NOT link_kind STREQUAL "dynamic")
         # GNU ld gives a static-pie a GNU hash section, for which rpmbuild would require the
         # dynamic loader's support; the programs have no dynamic loader.
         string(APPEND CPACK_RPM_SPEC_MORE_DEFINE
@@ -134,8 +162,7 @@ if(FIXED_OUTPUT_RPM_ARCHITECTURE)
 endif()
 
 # Only static programs stand alone in an image of their own.
-if(FIXED_OUTPUT_OCI_ARCHITECTURE AND FIXED_OUTPUT_INSTALL AND NOT FIXED_OUTPUT_DYNAMIC_LINK
-        AND NOT FIXED_OUTPUT_SANITIZE)
+if(TEMP_TEMPLATE_OCI_ARCHITECTURE AND TEMP_TEMPLATE_INSTALL AND NOT link_kind STREQUAL "dynamic")
     include(ContainerImage)
 endif()
 
@@ -147,7 +174,7 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/")
 # source package, the list of what git does not track, taken when cpack runs.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
 find_package(Git QUIET)
-configure_file("${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in"
+configure_file("${CMAKE_CURRENT_LIST_DIR}/../templates/CPackProjectConfig.cmake.in"
     "${CPACK_PROJECT_CONFIG_FILE}" @ONLY)
 
 include(CPack)
