@@ -56,11 +56,12 @@ else()
             endif()
         endif()
     endif()
-    # The target's names for rpm and for a container image's platform, from the same table.
+    # The target's names for rpm and for a container image's platform, from the same table;
+    # none for an architecture that it lacks.
     include(LinuxTargets)
-    temp_template_linux_target(debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}" target)
-    set(TEMP_TEMPLATE_RPM_ARCHITECTURE "${target_rpm}")
-    string(REPLACE "/" ";" oci_platform "${target_oci}/")
+    temp_template_linux_target(debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}" names)
+    set(TEMP_TEMPLATE_RPM_ARCHITECTURE "${names_rpm}")
+    string(REPLACE "/" ";" oci_platform "${names_oci}/")
     list(GET oci_platform 0 TEMP_TEMPLATE_OCI_ARCHITECTURE)
     list(GET oci_platform 1 TEMP_TEMPLATE_OCI_VARIANT)
     string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
