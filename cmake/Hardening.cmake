@@ -13,7 +13,23 @@ if(FIXED_OUTPUT_SANITIZE AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     set(FIXED_OUTPUT_DYNAMIC_LINK ON)
 endif()
 
+# A project that pulls this one in gets the programs it ships, whatever its own build type: a
+# Debug or unset CMAKE_BUILD_TYPE would leave them unoptimised, and fortification needs the
+# optimiser. The consumer may turn this off and have its build type rule.
+if(PROJECT_IS_TOP_LEVEL)
+    set(release_programs_default OFF)
+else()
+    set(release_programs_default ON)
+endif()
+option(TEMP_TEMPLATE_RELEASE_PROGRAMS
+    "Optimise and harden the programs as a release whatever CMAKE_BUILD_TYPE says"
+    ${release_programs_default})
+
 add_library(temp_template_hardening INTERFACE)
+if(TEMP_TEMPLATE_RELEASE_PROGRAMS AND NOT MSVC)
+    # After the build type's own flags on the command line, so these win.
+    target_compile_options(temp_template_hardening INTERFACE -O3 -DNDEBUG)
+endif()
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
     # A static-pie needs a C library whose start-up relocates the program itself (rcrt1.o);
@@ -46,7 +62,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         -fPIE
         -fstack-protector-strong
         # Some compilers predefine it at another level; fortification needs optimisation.
-        $<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${FIXED_OUTPUT_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>
+        $<$<AND:$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:${TEMP_TEMPLATE_RELEASE_PROGRAMS}>>,$<NOT:$<BOOL:${FIXED_OUTPUT_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>
         # Debug information with the macros in force, from which the test elf_hardening reads
         # which functions have arrays on the stack and the fortification level of every unit;
         # the packages are stripped of it. DWARF 4: binutils' readelf misreads the macros of

@@ -16,6 +16,9 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_VERBATIM_VARIABLES ON)
+# Packages, and cpack's staging folders, go to the build tree wherever cpack is run from
+# (cpack -B chooses another folder).
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 
 # The static and the dynamic build give packages of different names, so that neither
 # overwrites the other.

@@ -65,7 +65,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT FIXED_OUTPUT_DYNAMIC_LINK)
             LINKER:-z,separate-loadable-segments
             LINKER:--pack-dyn-relocs=relr)
     else()
-        if(NOT CMAKE_CROSSCOMPILING)
+        if(NOT CMAKE_CROSSCOMPILING AND PROJECT_IS_TOP_LEVEL)
             message(WARNING "ld.lld not found (Debian package lld): the programs start slower")
         endif()
         # An unknown -z value is only a warning to the GNU linker. (It ignores, with a warning,

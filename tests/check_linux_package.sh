@@ -8,16 +8,13 @@
 # usage: check_linux_package.sh DEB|TGZ CPACK_CONFIG BLACK_BOX_TESTS static|dynamic [EMULATOR...]
 # A cross-built suite runs under EMULATOR, and starts the programs through it too.
 set -eu
-. "$(dirname "$0")/optional_tools.sh"
 format=$1
 config=$2
 suite=$3
 link=$4
 shift 4
-case $format/$link in
-    DEB/dynamic) require_tools dpkg-deb:dpkg file:file dpkg-shlibdeps:dpkg-dev ;;
-    DEB/static) require_tools dpkg-deb:dpkg ;;
-    TGZ/*) ;;
+case $format in
+    DEB | TGZ) ;;
     *) echo "usage: check_linux_package.sh DEB|TGZ CONFIG SUITE static|dynamic [EMULATOR...]" >&2; exit 2 ;;
 esac
 work=$(mktemp -d)

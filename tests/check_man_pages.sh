@@ -5,7 +5,6 @@
 # "temp-template VERSION", and unless man, with its warnings on, has nothing to say about it.
 # usage: check_man_pages.sh VERSION CHANGELOG PAGE...
 set -u
-. "$(dirname "$0")/optional_tools.sh"
 version=$1
 changelog=$2
 shift 2
@@ -25,8 +24,6 @@ for page in "$@"; do
         status=1
     fi
 done
-[ "$status" -eq 0 ] || exit 1
-require_tools man:man-db
 for page in "$@"; do
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
     if [ -n "$warnings" ]; then

@@ -1,0 +1,23 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs a check that needs tools a minimal system lacks. Without one of them the check is
+# skipped (exit 77, which ctest reports as skipped) and says what to install; under CI, which
+# installs everything, a missing tool is a failure instead. Configure lists the same
+# (temp_template_add_tool_test in tests/CMakeLists.txt).
+# usage: require_tools.sh COMMAND:DEBIAN-PACKAGE... -- CHECK [ARGUMENT...]
+missing=""
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    command -v "${1%%:*}" >/dev/null 2>&1 || missing="$missing ${1%%:*} (package ${1#*:})"
+    shift
+done
+[ $# -gt 0 ] || { echo "usage: require_tools.sh COMMAND:PACKAGE... -- CHECK [ARGUMENT...]" >&2; exit 2; }
+shift
+if [ -n "$missing" ]; then
+    if [ -n "${CI:-}" ]; then
+        echo "missing under CI:$missing" >&2
+        exit 1
+    fi
+    echo "skipped: needs$missing"
+    exit 77
+fi
+exec "$@"
