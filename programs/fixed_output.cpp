@@ -17,14 +17,12 @@
 #endif
 
 namespace fixed_output {
-namespace {
 
 #ifdef _WIN32
-// The reason for a failed write, as an errno value. msvcrt turns the pipe and disk errors it does
-// not know into EINVAL (and wine's sometimes leaves errno unset), while the system's own error
-// still says exactly why; it was cleared before the flush, so a value here is the write's own.
-int write_error_reason() {
-    switch (GetLastError()) {
+// msvcrt turns the pipe and disk errors it does not know into EINVAL (and wine's sometimes leaves
+// errno unset), while the system's own error still says exactly why.
+int windows_write_error_reason(unsigned long system_error, int runtime_error) {
+    switch (system_error) {
     case ERROR_NO_DATA:
     case ERROR_BROKEN_PIPE:
     case ERROR_PIPE_NOT_CONNECTED:
@@ -35,8 +33,17 @@ int write_error_reason() {
     case ERROR_INVALID_HANDLE:
         return EBADF;
     default:
-        return errno != 0 ? errno : EIO;
+        return runtime_error != 0 ? runtime_error : EIO;
     }
+}
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// Both errors were cleared before the flush, so a value here is the write's own.
+int write_error_reason() {
+    return windows_write_error_reason(GetLastError(), errno);
 }
 
 void clear_write_error() {

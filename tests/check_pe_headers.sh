@@ -48,9 +48,11 @@ SECTIONS
 }
 
 for program in "$@"; do
+    failed=0
     fail() {
         echo "$program: $*" >&2
         status=1
+        failed=1
     }
     headers=$("$objdump" --private-headers "$program") || { fail "unreadable"; continue; }
     field() { echo "$headers" | awk -v name="$1" '$1 == name { print $2; exit }'; }
@@ -151,6 +153,7 @@ FIXED
         echo "$manifest" | grep -q "supportedOS Id=\"{$id}\"" || fail "manifest lacks supportedOS $id"
     done
 
-    echo "$program: $format, subsystem 6.0, $flags, imports ${dlls% }, $callbacks TLS callbacks"
+    [ "$failed" -eq 1 ] || echo "$program: $format, subsystem 6.0, $flags, imports ${dlls% }," \
+        "$callbacks TLS callbacks, version $version.0, \"$description\""
 done
 exit "$status"

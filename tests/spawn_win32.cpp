@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Win32 backend of the spawn helper: CreateProcess with inherited standard handles. Windows has
 // no closed descriptors, /dev/zero, signals or resource limits, so those choices are refused
-// here; the full device is the one that wine maps from its Z: drive.
+// here; what it has instead is a standard handle that is NULL or INVALID_HANDLE_VALUE. The full
+// device is the one that wine maps from its Z: drive.
 
 #include "spawn.hpp"
 
@@ -122,6 +123,7 @@ struct Child::State {
     HANDLE out_read = nullptr;
     HANDLE err_read = nullptr;
     HANDLE held_stdin = nullptr;
+    HANDLE pipe_server = nullptr; // of Output::disconnected_server, kept until the child ends
     Output output = Output::pipe;
     std::string stdout_path;
     std::chrono::steady_clock::time_point deadline;
@@ -129,7 +131,27 @@ struct Child::State {
 
 namespace {
 
-HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end) {
+// The client end of a named pipe whose server has disconnected it: every write fails with
+// ERROR_PIPE_NOT_CONNECTED. The server end stays open, in server, until the child has ended.
+HANDLE disconnected_client(HANDLE& server) {
+    static unsigned pipes = 0;
+    const std::string name = "\\\\.\\pipe\\spawn-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(pipes++);
+    server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                              4096, 4096, 0, nullptr);
+    if (server == INVALID_HANDLE_VALUE) {
+        server = nullptr;
+        fail("CreateNamedPipe");
+    }
+    HANDLE client = open_file(name.c_str(), GENERIC_WRITE, OPEN_EXISTING);
+    if (!DisconnectNamedPipe(server)) {
+        CloseHandle(client);
+        fail("DisconnectNamedPipe");
+    }
+    return client;
+}
+
+HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end, HANDLE& pipe_server) {
     HANDLE handle = nullptr;
     switch (kind) {
     case Output::pipe:
@@ -137,6 +159,14 @@ HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end) {
         return handle;
     case Output::file:
         return open_file(path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    case Output::read_only_file:
+        return open_file(path.c_str(), GENERIC_READ, OPEN_ALWAYS);
+    case Output::null_handle:
+        return nullptr;
+    case Output::invalid_handle:
+        return INVALID_HANDLE_VALUE;
+    case Output::disconnected_server:
+        return disconnected_client(pipe_server);
     case Output::null_device:
         return open_file("NUL", GENERIC_WRITE, OPEN_EXISTING);
     case Output::full_device:
@@ -179,10 +209,15 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     case Input::closed:
         throw std::invalid_argument("this input is not available on Windows");
     }
-    HANDLE child_out = open_output(options.output, options.stdout_path, state_->out_read);
-    HANDLE child_err = open_output(options.error, options.stdout_path, state_->err_read);
+    HANDLE child_out =
+        open_output(options.output, options.stdout_path, state_->out_read, state_->pipe_server);
+    HANDLE child_err =
+        open_output(options.error, options.stdout_path, state_->err_read, state_->pipe_server);
     HANDLE child_ends[] = {child_in, child_out, child_err};
     for (HANDLE handle : child_ends) {
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+            continue; // handed over as values: no handle to inherit
+        }
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
 
@@ -239,6 +274,7 @@ Child::~Child() {
     close_handle(state_->out_read);
     close_handle(state_->err_read);
     close_handle(state_->held_stdin);
+    close_handle(state_->pipe_server);
 }
 
 Result Child::finish() {
@@ -265,6 +301,7 @@ Result Child::finish() {
     close_handle(s.out_read);
     close_handle(s.err_read);
     close_handle(s.held_stdin);
+    close_handle(s.pipe_server);
 
     if (s.output == Output::file) {
         HANDLE file = open_file(s.stdout_path.c_str(), GENERIC_READ, OPEN_EXISTING);

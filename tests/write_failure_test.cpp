@@ -72,10 +72,27 @@ const std::vector<WriteFailure> write_failures = {
             o.argv[0] = "other-name";
         },
         ENOSPC),
+    reported(
+        "stdout_read_only_file",
+        [](spawn::Options& o) {
+            o.output = spawn::Output::read_only_file;
+            o.stdout_path = scratch_path("stdout");
+        },
+        EBADF),
 #ifdef _WIN32
     reported(
         "stdout_reader_gone", [](spawn::Options& o) { o.output = spawn::Output::broken_pipe; },
         EPIPE),
+    // What Windows has in place of a closed descriptor.
+    reported(
+        "stdout_null_handle", [](spawn::Options& o) { o.output = spawn::Output::null_handle; },
+        EBADF),
+    reported(
+        "stdout_invalid_handle",
+        [](spawn::Options& o) { o.output = spawn::Output::invalid_handle; }, EBADF),
+    reported(
+        "stdout_named_pipe_server_disconnected",
+        [](spawn::Options& o) { o.output = spawn::Output::disconnected_server; }, EPIPE),
 #else
     reported(
         "stdout_closed", [](spawn::Options& o) { o.output = spawn::Output::closed; }, EBADF),
