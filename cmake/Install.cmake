@@ -11,10 +11,22 @@ if(WIN32)
 else()
     set(FIXED_OUTPUT_DOC_DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
-install(FILES README.md THIRD-PARTY-NOTICES.md DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
 if(WIN32)
-    install(FILES LICENSE DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+    # What a Windows user opens: a README of their own, not the developers', and the licence and
+    # notices as text files with Windows line ends, which every editor there shows as such.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(windows_architecture 64-bit)
+    else()
+        set(windows_architecture 32-bit)
+    endif()
+    configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+    # Neither holds an @: configured, they are copied as they are, but for the line ends.
+    configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(THIRD-PARTY-NOTICES.md THIRD-PARTY-NOTICES.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
+        "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
 else()
+    install(FILES README.md THIRD-PARTY-NOTICES.md DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
     # Debian's form of the licence, which covers this package whole; other Unix packages and
     # installs carry it too, so that every one has the same documents.
     install(FILES packaging/copyright DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")

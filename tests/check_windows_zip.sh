@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Makes the Windows .zip with cpack, unsigned or signed, unpacks it and checks what a user
 # gets: the programs (stripped, executable, headers as check_pe_headers.sh wants them, signed
-# and timestamped when asked, and run through the black-box suite), the licence and notices.
+# and timestamped when asked, and run through the black-box suite), a README for Windows
+# users, the licence and notices, as .txt files with CRLF line ends.
 # usage: check_windows_zip.sh [-s SIGNER_DIR [-t TIMESTAMP_URL]] CPACK_CONFIG OBJDUMP
 #            PE32|PE32+ VERSION MANIFEST_TEMPLATE SUITE_COMMAND...
 #   SIGNER_DIR holds what make_test_signer.sh makes; SUITE_COMMAND runs the black-box suite.
@@ -47,8 +48,24 @@ unzip -q "$zip" -d "$work/root"
 top=$(find "$work/root" -mindepth 1 -maxdepth 1)
 [ "$(echo "$top" | wc -l)" -eq 1 ] && [ -d "$top" ] || fail "the .zip does not hold one folder"
 
-for file in README.md LICENSE THIRD-PARTY-NOTICES.md bin/temp.exe bin/template.exe; do
+for file in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt bin/temp.exe bin/template.exe; do
     [ -f "$top/$file" ] || fail "the .zip lacks $file"
+done
+# Beside the programs and find_package's files, only text a Windows user opens as such: .txt,
+# with CRLF line ends.
+cr=$(printf '\r')
+for file in $(cd "$top" && find . -type f ! -path './bin/*.exe' ! -path './lib/cmake/*.cmake'); do
+    case $file in
+        *.txt) ;;
+        *) fail "the .zip holds $file, which is no program and no .txt" ;;
+    esac
+    lines=$(tr -cd '\n' <"$top/$file" | wc -c)
+    [ "$lines" -gt 0 ] && [ "$(grep -c "$cr\$" "$top/$file")" -eq "$lines" ] &&
+        [ "$(tail -c 1 "$top/$file")" = "" ] || fail "$file has lines that do not end in CRLF"
+done
+for text in 'bin\temp.exe' 'bin\template.exe' '%ERRORLEVEL%' '$LASTEXITCODE' LICENSE.txt \
+    THIRD-PARTY-NOTICES.txt "temp-template $version "; do
+    grep -qF "$text" "$top/README.txt" || fail "README.txt does not say $text"
 done
 programs="$top/bin/temp.exe $top/bin/template.exe"
 for program in $programs; do
