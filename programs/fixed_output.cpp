@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <iostream>
+#include <new>
+#include <streambuf>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,9 +21,9 @@
 namespace fixed_output {
 
 #ifdef _WIN32
-// msvcrt turns the pipe and disk errors it does not know into EINVAL (and wine's sometimes leaves
-// errno unset), while the system's own error still says exactly why.
-int windows_write_error_reason(unsigned long system_error, int runtime_error) {
+// By what the system's error means: a pipe whose reader has gone, a full disk, a handle not open
+// for writing (EBADF, as the C runtime's write says too); EIO for any other.
+int windows_write_error_reason(unsigned long system_error) {
     switch (system_error) {
     case ERROR_NO_DATA:
     case ERROR_BROKEN_PIPE:
@@ -31,24 +33,35 @@ int windows_write_error_reason(unsigned long system_error, int runtime_error) {
     case ERROR_HANDLE_DISK_FULL:
         return ENOSPC;
     case ERROR_INVALID_HANDLE:
+    case ERROR_ACCESS_DENIED:
         return EBADF;
     default:
-        return runtime_error != 0 ? runtime_error : EIO;
+        return EIO;
     }
 }
 #endif
 
 namespace {
 
-#ifdef _WIN32
-// Both errors were cleared before the flush, so a value here is the write's own.
-int write_error_reason() {
-    return windows_write_error_reason(GetLastError(), errno);
-}
+// What one write to standard output did: how many bytes it took, or why it failed (an errno
+// value, 0 when it did not).
+struct WriteResult {
+    std::size_t written;
+    int error;
+};
 
-void clear_write_error() {
-    errno = 0;
-    SetLastError(ERROR_SUCCESS);
+#ifdef _WIN32
+// Straight to the handle, past the C runtime, whose errno misses the pipe errors and, under
+// wine, calls a write that took nothing "Invalid argument"; its text mode would change no byte
+// of either text.
+WriteResult write_some(const char* data, std::size_t size) {
+    DWORD written = 0;
+    // size is at most the stream buffer's.
+    if (WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), data, static_cast<DWORD>(size), &written,
+                  nullptr)) {
+        return {written, 0};
+    }
+    return {0, windows_write_error_reason(GetLastError())};
 }
 
 // msvcrt's strerror copies into a per-thread buffer that it allocates on first use; its table
@@ -64,12 +77,15 @@ void write_error_line(const char* line, std::size_t size) {
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(size), &written, nullptr);
 }
 #else
-int write_error_reason() {
-    return errno;
-}
-
-void clear_write_error() {
-    errno = 0;
+WriteResult write_some(const char* data, std::size_t size) {
+    ssize_t written = 0;
+    do {
+        written = write(STDOUT_FILENO, data, size);
+    } while (written == -1 && errno == EINTR);
+    if (written == -1) {
+        return {0, errno};
+    }
+    return {static_cast<std::size_t>(written), 0};
 }
 
 const char* reason_text(int reason) {
@@ -82,6 +98,87 @@ void write_error_line(const char* line, std::size_t size) {
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, size);
 }
 #endif
+
+// A write that takes nothing and reports no error (a file system or a sandbox filter that
+// answers 0) may be passing, so it is tried again, but not for ever, as stdio does: that hangs
+// the program. Careful tools take such a device for a full one.
+constexpr int writes_without_progress = 4;
+
+// Writes all of data; returns 0, or why it could not (an errno value).
+int write_all(const char* data, std::size_t size) {
+    int fruitless = 0;
+    while (size > 0) {
+        const WriteResult result = write_some(data, size);
+        if (result.error != 0) {
+            return result.error;
+        }
+        if (result.written == 0) {
+            if (++fruitless == writes_without_progress) {
+                return ENOSPC;
+            }
+            continue;
+        }
+        fruitless = 0;
+        data += result.written;
+        size -= result.written;
+    }
+    return 0;
+}
+
+// std::cout's buffer, in place of the C library's stdio, which retries a write that made no
+// progress for ever and leaves the reason for a failure to errno. It holds either text whole,
+// so that the text leaves in one write; 4096 bytes is what a Linux pipe takes in one piece, even
+// where other writers share it.
+class StandardOutputBuffer final : public std::streambuf {
+  public:
+    StandardOutputBuffer() {
+        setp(held_, held_ + sizeof held_);
+    }
+
+    // Why the first write that failed did, as an errno value; 0 while none has.
+    int error() const {
+        return error_;
+    }
+
+  private:
+    int sync() override {
+        return send() ? 0 : -1;
+    }
+
+    int_type overflow(int_type c) override {
+        if (!send()) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            sputc(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
+    }
+
+    // Writes out what is held. What a failed write leaves is dropped, so that the flush at exit
+    // cannot deliver it after the status has said it failed.
+    bool send() {
+        const int error = write_all(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(held_, held_ + sizeof held_);
+        if (error != 0 && error_ == 0) {
+            error_ = error;
+        }
+        return error == 0;
+    }
+
+    char held_[4096];
+    int error_ = 0;
+};
+
+// Put in place before main, so that main's insertion lands in it; std::cout is set up by then,
+// by this unit's own include of <iostream> or by the C++ runtime's earlier initialisation. Never
+// destroyed: the runtime flushes std::cout once more at exit, after this unit's objects are gone.
+alignas(StandardOutputBuffer) unsigned char standard_output_storage[sizeof(StandardOutputBuffer)];
+const StandardOutputBuffer& standard_output = []() -> const StandardOutputBuffer& {
+    auto* buffer = new (standard_output_storage) StandardOutputBuffer;
+    std::cout.rdbuf(buffer);
+    return *buffer;
+}();
 
 // Builds the line in a fixed buffer and sends it in one write: no heap and none of stdio's
 // formatting, which for unbuffered stderr takes an 8 KiB buffer on the stack, more than the
@@ -103,16 +200,12 @@ void report(const char* program_name, const char* reason) {
 
 int finish(const char* program_name) {
     // Without this flush the bytes would leave at exit, too late for the status to say whether
-    // they arrived: a closed or full standard output would still end in success. The error is
-    // cleared only when the insertion went well, so that a reason it left is kept.
-    if (std::cout) {
-        clear_write_error();
-        std::cout.flush();
-    }
+    // they arrived: a closed or full standard output would still end in success.
+    std::cout.flush();
     if (std::cout) {
         return 0;
     }
-    report(program_name, reason_text(write_error_reason()));
+    report(program_name, reason_text(standard_output.error()));
     return 1;
 }
 

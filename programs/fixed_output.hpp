@@ -10,9 +10,9 @@ namespace fixed_output {
 int finish(const char* program_name);
 
 #ifdef _WIN32
-// The reason for a failed write, as an errno value, from the system's error (GetLastError) and
-// the C runtime's errno after the write. Declared here for its unit test.
-int windows_write_error_reason(unsigned long system_error, int runtime_error);
+// The reason for a failed write, as an errno value, from the system's error (GetLastError).
+// Declared here for its unit test.
+int windows_write_error_reason(unsigned long system_error);
 #endif
 
 } // namespace fixed_output

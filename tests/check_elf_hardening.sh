@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Fails unless each program carries the hardening of the release build, read from the program
 # itself: RELRO, non-executable stack, (when linked statically) no dynamic loader or shared
-# library, position-independent with BIND_NOW wherever the architecture allows it (link_kind,
-# the table in README.md); and in the code of its own units, as their debug information
-# describes it, every function that has an array on the stack calling the stack-protector
-# check, the fortified calls of the C library, and every unit compiled at fortification
-# level 3. The packages' programs are stripped of what this reads.
+# library, position-independent with BIND_NOW wherever the architecture allows it (link_kind);
+# and in the code of its own units, as their debug information describes it, every function
+# that has an array on the stack calling the stack-protector check, the fortified calls of the
+# C library, and every unit compiled at fortification level 3. The packages' programs are
+# stripped of what this reads.
 # usage: check_elf_hardening.sh static|dynamic OBJDUMP PROGRAM UNITS [PROGRAM UNITS]...
 #   UNITS: the program's source files as its debug information names them, colon-separated
 set -u
@@ -23,14 +23,14 @@ fail() {
     failed=1
 }
 
-# How a program of each architecture is linked. Only some of Debian's C libraries have the
-# start-up code that relocates a static program (rcrt1.o); elsewhere a static program sits at
-# a fixed address, with no dynamic section and so nothing to bind late.
+# How a program of each architecture is linked: the column link of the table of Linux targets.
+# Only some of Debian's C libraries have the start-up code that relocates a static program
+# (rcrt1.o); elsewhere a static program sits at a fixed address, with no dynamic section and so
+# nothing to bind late.
 link_kind() {
-    case $link/$1 in
-        dynamic/*) echo pie ;;
-        static/amd64 | static/arm64 | static/i386) echo static-pie ;;
-        static/armhf | static/riscv64 | static/ppc64el | static/s390x) echo static ;;
+    case $link in
+        dynamic) echo pie ;;
+        static) "$here/linux_targets.sh" debian link | sed -n "s/^$1 //p" ;;
     esac
 }
 

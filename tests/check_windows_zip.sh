@@ -34,12 +34,12 @@ package() {
         { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 }
 if [ -n "$signer" ]; then
-    package -D "CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE=$signer/cert.pem" \
-        -D "CPACK_FIXED_OUTPUT_SIGN_KEY=$signer/key.pem" \
-        -D "CPACK_FIXED_OUTPUT_SIGN_PASSPHRASE_FILE=$signer/passphrase" \
-        -D "CPACK_FIXED_OUTPUT_SIGN_TIMESTAMP_URL=$timestamp_url"
+    package -D "CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE=$signer/cert.pem" \
+        -D "CPACK_TEMP_TEMPLATE_SIGN_KEY=$signer/key.pem" \
+        -D "CPACK_TEMP_TEMPLATE_SIGN_PASSPHRASE_FILE=$signer/passphrase" \
+        -D "CPACK_TEMP_TEMPLATE_SIGN_TIMESTAMP_URL=$timestamp_url"
 else
-    package -D CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE= -D CPACK_FIXED_OUTPUT_SIGN_KEY=
+    package -D CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE= -D CPACK_TEMP_TEMPLATE_SIGN_KEY=
 fi
 zip=$(find "$work/out" -maxdepth 1 -name '*.zip')
 [ -n "$zip" ] || fail "cpack made no .zip"

@@ -36,6 +36,9 @@ enum class Output {
     null_handle,         // the handle NULL
     invalid_handle,      // INVALID_HANDLE_VALUE
     disconnected_server, // a named pipe's client end, whose server has disconnected it
+    // for standard output: a non-blocking pipe whose buffer is already full, so that every
+    // write takes nothing and reports no error.
+    full_nonblocking_pipe,
 };
 
 struct Options {
@@ -52,6 +55,12 @@ struct Options {
     // writes (RLIMIT_FSIZE), in bytes; unset leaves ours.
     std::optional<std::uint64_t> stack_limit;
     std::optional<std::uint64_t> file_size_limit;
+    // Linux only: a seccomp filter answers every write(2) to the child's descriptor 1 with 0,
+    // as a sandbox that fakes writes does; nothing is written.
+    bool stdout_writes_answered_zero = false;
+    // POSIX only: a command that starts the program, such as a tracer with its options; the
+    // program's path (which becomes its argv[0]) and arguments follow its words.
+    std::vector<std::string> wrapper;
     std::chrono::milliseconds time_limit{10000};
 };
 

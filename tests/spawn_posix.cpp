@@ -19,6 +19,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <cstddef>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
+
 extern char** environ;
 
 namespace spawn {
@@ -84,6 +93,48 @@ void prepare_parent() {
     (void)prepared;
 }
 
+#ifdef __linux__
+// The system calls that the filter answers are those of the architecture this suite is built
+// for, which is its programs' (the filter is never used under an emulator).
+#if defined(__x86_64__) && !defined(__ILP32__)
+#define SPAWN_AUDIT_ARCH AUDIT_ARCH_X86_64
+#elif defined(__i386__)
+#define SPAWN_AUDIT_ARCH AUDIT_ARCH_I386
+#elif defined(__aarch64__) && !defined(__AARCH64EB__)
+#define SPAWN_AUDIT_ARCH AUDIT_ARCH_AARCH64
+#elif defined(__arm__) && !defined(__ARMEB__)
+#define SPAWN_AUDIT_ARCH AUDIT_ARCH_ARM
+#elif defined(__riscv) && __riscv_xlen == 64
+#define SPAWN_AUDIT_ARCH AUDIT_ARCH_RISCV64
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define SPAWN_AUDIT_ARCH AUDIT_ARCH_PPC64LE
+#elif defined(__s390x__)
+#define SPAWN_AUDIT_ARCH AUDIT_ARCH_S390X
+#endif
+
+#ifdef SPAWN_AUDIT_ARCH
+// The low 32 bits of the first argument: the descriptor.
+constexpr std::size_t first_argument_low_word =
+    offsetof(seccomp_data, args[0]) + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
+
+// write(2) on descriptor 1 returns 0, as a result and not an error, and does nothing; every
+// other call goes through.
+sock_filter stdout_writes_answered_zero[] = {
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SPAWN_AUDIT_ARCH, 0, 5),
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 3),
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, first_argument_low_word),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+};
+const sock_fprog stdout_writes_answered_zero_filter = {sizeof stdout_writes_answered_zero /
+                                                           sizeof stdout_writes_answered_zero[0],
+                                                       stdout_writes_answered_zero};
+#endif
+#endif
+
 // What the child does between fork and exec: only async-signal-safe calls, on data prepared
 // before the fork, since the child is a copy of a process that may have other threads.
 struct ChildSetup {
@@ -91,6 +142,7 @@ struct ChildSetup {
     std::vector<int> closed_targets;
     std::vector<int> ignored_signals;
     std::vector<std::pair<int, rlim_t>> limits; // (resource, soft limit)
+    const void* seccomp_filter = nullptr;       // a sock_fprog, installed last
     const char* path = nullptr;
     char* const* argv = nullptr;
     char* const* envp = nullptr;
@@ -126,6 +178,13 @@ struct ChildSetup {
                 die();
             }
         }
+#ifdef __linux__
+        if (seccomp_filter != nullptr &&
+            (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == -1 ||
+             prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, seccomp_filter) == -1)) {
+            die();
+        }
+#endif
         execve(path, argv, envp);
         die();
     }
@@ -175,6 +234,8 @@ int open_output(Output kind, const std::string& path, int& our_end) {
     }
     case Output::closed:
         return -1;
+    case Output::full_nonblocking_pipe:
+        throw std::invalid_argument("a full non-blocking pipe answers EAGAIN on POSIX");
     case Output::null_handle:
     case Output::invalid_handle:
     case Output::disconnected_server:
@@ -213,27 +274,44 @@ struct Command {
 };
 
 // A program built for another architecture starts under the user-mode emulator, which passes
-// it the chosen argv[0] through -0.
-Command command_for(const std::string& path, const std::vector<std::string>& argv) {
+// it the chosen argv[0] through -0. A wrapper starts whichever of the two it is given.
+Command command_for(const std::string& path, const Options& options) {
+    Command command = {path, options.argv};
 #ifdef PROGRAM_EMULATOR
-    if (!argv.empty()) {
-        std::vector<std::string> emulated = {PROGRAM_EMULATOR, "-0", argv[0], path};
-        emulated.insert(emulated.end(), argv.begin() + 1, argv.end());
-        return {PROGRAM_EMULATOR, emulated};
+    if (!options.argv.empty()) {
+        std::vector<std::string> emulated = {PROGRAM_EMULATOR, "-0", options.argv[0], path};
+        emulated.insert(emulated.end(), options.argv.begin() + 1, options.argv.end());
+        command = {PROGRAM_EMULATOR, emulated};
     }
 #endif
-    return {path, argv};
+    if (!options.wrapper.empty()) {
+        std::vector<std::string> wrapped = options.wrapper;
+        wrapped.push_back(command.executable);
+        if (!command.argv.empty()) {
+            wrapped.insert(wrapped.end(), command.argv.begin() + 1, command.argv.end());
+        }
+        command = {options.wrapper[0], wrapped};
+    }
+    return command;
 }
 
 } // namespace
 
 Child::Child(const std::string& path, const Options& options) : state_(std::make_unique<State>()) {
     prepare_parent();
+    ChildSetup setup;
+    if (options.stdout_writes_answered_zero) {
+#if defined(__linux__) && defined(SPAWN_AUDIT_ARCH)
+        setup.seccomp_filter = &stdout_writes_answered_zero_filter;
+#else
+        errno = ENOSYS;
+        fail("seccomp filter");
+#endif
+    }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
     state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
 
-    ChildSetup setup;
     std::vector<int> to_close; // the child's ends, closed here once it has them
 
     int data_stdin = -1;
@@ -278,7 +356,7 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     if (options.file_size_limit) {
         setup.limits.emplace_back(RLIMIT_FSIZE, static_cast<rlim_t>(*options.file_size_limit));
     }
-    const Command command = command_for(path, options.argv);
+    const Command command = command_for(path, options);
     auto argv = c_strings(command.argv);
     std::vector<char*> envp;
     if (options.env) {

@@ -6,6 +6,7 @@
 
 #include "spawn.hpp"
 
+#include <atomic>
 #include <stdexcept>
 
 #include <windows.h>
@@ -123,7 +124,9 @@ struct Child::State {
     HANDLE out_read = nullptr;
     HANDLE err_read = nullptr;
     HANDLE held_stdin = nullptr;
-    HANDLE pipe_server = nullptr; // of Output::disconnected_server, kept until the child ends
+    // The other end of a named pipe that standard output is: the unread end of a full pipe, or
+    // the server end of a disconnected one.
+    HANDLE held_output = nullptr;
     Output output = Output::pipe;
     std::string stdout_path;
     std::chrono::steady_clock::time_point deadline;
@@ -134,9 +137,9 @@ namespace {
 // The client end of a named pipe whose server has disconnected it: every write fails with
 // ERROR_PIPE_NOT_CONNECTED. The server end stays open, in server, until the child has ended.
 HANDLE disconnected_client(HANDLE& server) {
-    static unsigned pipes = 0;
-    const std::string name = "\\\\.\\pipe\\spawn-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(pipes++);
+    static std::atomic<int> count{0};
+    const std::string name = "\\\\.\\pipe\\spawn-disconnected-" +
+                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
     server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
                               4096, 4096, 0, nullptr);
     if (server == INVALID_HANDLE_VALUE) {
@@ -151,7 +154,37 @@ HANDLE disconnected_client(HANDLE& server) {
     return client;
 }
 
-HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end, HANDLE& pipe_server) {
+// A pipe in non-blocking mode, filled until a write takes nothing: a write to the returned end
+// then succeeds having written nothing, as long as held_end stays open and unread.
+HANDLE full_nonblocking_pipe(HANDLE& held_end) {
+    static std::atomic<int> count{0};
+    const std::string name = "\\\\.\\pipe\\spawn-full-" + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(++count);
+    HANDLE handle = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                     PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 64, 64, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail("CreateNamedPipe");
+    }
+    held_end = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held_end == INVALID_HANDLE_VALUE) {
+        close_handle(handle);
+        fail(name);
+    }
+    // Byte by byte: wine's pipe takes nothing of a larger write that does not fit whole.
+    for (int filled = 0;; ++filled) {
+        DWORD written = 0;
+        if (!WriteFile(handle, "x", 1, &written, nullptr) || filled > 65536) {
+            close_handle(handle);
+            close_handle(held_end);
+            fail("filling a non-blocking pipe");
+        }
+        if (written == 0) {
+            return handle;
+        }
+    }
+}
+
+HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end, HANDLE& held_end) {
     HANDLE handle = nullptr;
     switch (kind) {
     case Output::pipe:
@@ -166,7 +199,7 @@ HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end, HANDLE
     case Output::invalid_handle:
         return INVALID_HANDLE_VALUE;
     case Output::disconnected_server:
-        return disconnected_client(pipe_server);
+        return disconnected_client(held_end);
     case Output::null_device:
         return open_file("NUL", GENERIC_WRITE, OPEN_EXISTING);
     case Output::full_device:
@@ -177,6 +210,8 @@ HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end, HANDLE
         close_handle(read_end);
         return handle;
     }
+    case Output::full_nonblocking_pipe:
+        return full_nonblocking_pipe(held_end);
     case Output::closed:
         break;
     }
@@ -188,6 +223,9 @@ HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end, HANDLE
 Child::Child(const std::string& path, const Options& options) : state_(std::make_unique<State>()) {
     if (!options.ignored_signals.empty() || options.stack_limit || options.file_size_limit) {
         throw std::invalid_argument("signals and resource limits are not available on Windows");
+    }
+    if (options.stdout_writes_answered_zero || !options.wrapper.empty()) {
+        throw std::invalid_argument("seccomp filters and wrappers are not available on Windows");
     }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
@@ -209,10 +247,14 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     case Input::closed:
         throw std::invalid_argument("this input is not available on Windows");
     }
+    if (options.error == Output::full_nonblocking_pipe ||
+        options.error == Output::disconnected_server) {
+        throw std::invalid_argument("a named pipe is for standard output only");
+    }
     HANDLE child_out =
-        open_output(options.output, options.stdout_path, state_->out_read, state_->pipe_server);
+        open_output(options.output, options.stdout_path, state_->out_read, state_->held_output);
     HANDLE child_err =
-        open_output(options.error, options.stdout_path, state_->err_read, state_->pipe_server);
+        open_output(options.error, options.stdout_path, state_->err_read, state_->held_output);
     HANDLE child_ends[] = {child_in, child_out, child_err};
     for (HANDLE handle : child_ends) {
         if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
@@ -274,7 +316,7 @@ Child::~Child() {
     close_handle(state_->out_read);
     close_handle(state_->err_read);
     close_handle(state_->held_stdin);
-    close_handle(state_->pipe_server);
+    close_handle(state_->held_output);
 }
 
 Result Child::finish() {
@@ -301,7 +343,7 @@ Result Child::finish() {
     close_handle(s.out_read);
     close_handle(s.err_read);
     close_handle(s.held_stdin);
-    close_handle(s.pipe_server);
+    close_handle(s.held_output);
 
     if (s.output == Output::file) {
         HANDLE file = open_file(s.stdout_path.c_str(), GENERIC_READ, OPEN_EXISTING);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -93,6 +95,10 @@ const std::vector<WriteFailure> write_failures = {
     reported(
         "stdout_named_pipe_server_disconnected",
         [](spawn::Options& o) { o.output = spawn::Output::disconnected_server; }, EPIPE),
+    // Every write takes nothing: as a full device, after a few tries, instead of for ever.
+    reported(
+        "stdout_full_nonblocking_pipe",
+        [](spawn::Options& o) { o.output = spawn::Output::full_nonblocking_pipe; }, ENOSPC),
 #else
     reported(
         "stdout_closed", [](spawn::Options& o) { o.output = spawn::Output::closed; }, EBADF),
@@ -198,6 +204,112 @@ TEST(WriteFailure, IsReportedUnderATightStackLimit) {
         }
     }
 }
+
+// A write(2) answered 0 took nothing and reported nothing. Answered so every time, the text
+// can never get out: a failed write, reported as a full device. Answered so once, a retry
+// delivers it. A seccomp filter answers every write alike; strace's fault injection counts.
+enum class Answerer { seccomp_filter, strace };
+enum class ZeroAnswers { every_write, first_write_only };
+
+struct ZeroProgress {
+    std::string label;
+    Answerer answerer;
+    ZeroAnswers answers;
+};
+
+std::ostream& operator<<(std::ostream& os, const ZeroProgress& zero) {
+    return os << zero.label;
+}
+
+const std::string& label_of(const ZeroProgress& zero) {
+    return zero.label;
+}
+
+const std::vector<ZeroProgress> zero_progress_writes = {
+    {"every_write_by_seccomp_filter", Answerer::seccomp_filter, ZeroAnswers::every_write},
+    {"every_write_by_strace", Answerer::strace, ZeroAnswers::every_write},
+    {"first_write_only_by_strace", Answerer::strace, ZeroAnswers::first_write_only},
+};
+
+// Why strace cannot trace the program here (ptrace refused, as in some containers); empty
+// where it can.
+std::string strace_refusal(const std::string& strace, const Program& program) {
+    spawn::Options options = plain_options(program);
+    options.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=none", "--"};
+    const spawn::Result result = spawn::run(program.path, options);
+    if (result.exit_status == 0 && result.err.empty() && result.out == program.text) {
+        return "";
+    }
+    return "strace cannot trace the program here: " + result.err;
+}
+
+class ZeroProgressWrite : public testing::TestWithParam<std::tuple<Program, ZeroProgress>> {};
+
+TEST_P(ZeroProgressWrite, FailsOnlyIfItNeverEnds) {
+    const auto& [program, zero] = GetParam();
+    spawn::Options options = plain_options(program);
+    options.output = spawn::Output::file;
+    options.stdout_path = scratch_path("stdout");
+    std::string unavailable; // a reason to skip, or, under CI, which has every tool, to fail
+    if (zero.answerer == Answerer::seccomp_filter) {
+#ifdef PROGRAM_EMULATOR
+        GTEST_SKIP() << "qemu-user refuses to install a seccomp filter";
+#endif
+        options.stdout_writes_answered_zero = true;
+    } else if (programs_sanitized) {
+        GTEST_SKIP() << "LeakSanitizer's check at exit needs ptrace, which strace holds";
+    } else if (const std::string strace = STRACE_PROGRAM; strace.empty()) {
+        unavailable = "needs strace (package strace)";
+    } else if (unavailable = strace_refusal(strace, program); unavailable.empty()) {
+        // Only writes to the output file, so that the report on standard error gets out.
+        const char* when = zero.answers == ZeroAnswers::every_write ? "1+" : "1";
+        options.wrapper = {strace,
+                           "-f",
+                           "-qq",
+                           "-o",
+                           "/dev/null",
+                           "-P",
+                           options.stdout_path,
+                           "-e",
+                           "trace=write",
+                           "-e",
+                           std::string("inject=write:retval=0:when=") + when,
+                           "--"};
+    }
+
+    spawn::Result result;
+    if (unavailable.empty()) {
+        try {
+            result = spawn::run(program.path, options);
+        } catch (const std::system_error& error) {
+            unavailable = std::string("cannot start it so: ") + error.what();
+        }
+    }
+    std::remove(options.stdout_path.c_str());
+    if (!unavailable.empty()) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << unavailable;
+        }
+        GTEST_SKIP() << unavailable;
+    }
+
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, std::nullopt);
+    if (zero.answers == ZeroAnswers::every_write) {
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, program.name + ": write error: " + std::strerror(ENOSPC) + line_end);
+    } else {
+        EXPECT_EQ(result.out, program.text);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdout, ZeroProgressWrite,
+                         testing::Combine(testing::ValuesIn(programs()),
+                                          testing::ValuesIn(zero_progress_writes)),
+                         case_name<ZeroProgress>);
 #endif
 
 } // namespace

@@ -7,9 +7,9 @@ include(CMakePackageConfigHelpers)
 
 if(WIN32)
     # Windows users unpack and run: programs and documents at the top of the archive.
-    set(FIXED_OUTPUT_DOC_DESTINATION .)
+    set(TEMP_TEMPLATE_DOC_DESTINATION .)
 else()
-    set(FIXED_OUTPUT_DOC_DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+    set(TEMP_TEMPLATE_DOC_DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
 if(WIN32)
     # What a Windows user opens: a README of their own, not the developers', and the licence and
@@ -24,39 +24,40 @@ if(WIN32)
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
     configure_file(THIRD-PARTY-NOTICES.md THIRD-PARTY-NOTICES.txt @ONLY NEWLINE_STYLE CRLF)
     install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
-        "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+        "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
 else()
-    install(FILES README.md THIRD-PARTY-NOTICES.md DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+    install(FILES README.md THIRD-PARTY-NOTICES.md DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
     # Debian's form of the licence, which covers this package whole; other Unix packages and
     # installs carry it too, so that every one has the same documents.
-    install(FILES packaging/copyright DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+    install(FILES packaging/copyright DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
     # Debian's form of the changelog, made from CHANGELOG.md.
     find_program(GZIP_EXECUTABLE NAMES gzip REQUIRED)
     set(changelog "${PROJECT_BINARY_DIR}/changelog")
     add_custom_command(OUTPUT "${changelog}.gz"
         COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
             "-DOUTPUT=${changelog}" -DPACKAGE=temp-template
-            "-DMAINTAINER=${FIXED_OUTPUT_PACKAGE_MAINTAINER}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake"
+            "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/DebianChangelog.cmake"
         COMMAND "${GZIP_EXECUTABLE}" -9 -n -k -f "${changelog}"
-        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/DebianChangelog.cmake"
         COMMENT "Writing the changelog in Debian's form"
         VERBATIM)
     add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")
-    install(FILES "${changelog}.gz" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}")
+    install(FILES "${changelog}.gz" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
     # glibc's licence asks that its text go with programs that contain glibc. Debian systems
     # hold it; the .deb points there instead (Packaging.cmake leaves the component out of it).
+    get_target_property(link_kind temp_template_link_mode TEMP_TEMPLATE_LINK_KIND)
     set(lgpl_text /usr/share/common-licenses/LGPL-2.1)
-    if(NOT FIXED_OUTPUT_DYNAMIC_LINK AND EXISTS "${lgpl_text}")
-        install(FILES "${lgpl_text}" DESTINATION "${FIXED_OUTPUT_DOC_DESTINATION}"
+    if(NOT link_kind STREQUAL "dynamic" AND EXISTS "${lgpl_text}")
+        install(FILES "${lgpl_text}" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}"
             COMPONENT licence_texts)
-    elseif(NOT FIXED_OUTPUT_DYNAMIC_LINK)
+    elseif(NOT link_kind STREQUAL "dynamic")
         message(WARNING "${lgpl_text} not found: the packages lack glibc's licence text")
     endif()
     # What lintian is told about the static programs; only the .deb takes them (Packaging.cmake
     # asks for the component).
-    if(NOT FIXED_OUTPUT_DYNAMIC_LINK)
-        if(static_link_option STREQUAL "-static-pie")
+    if(NOT link_kind STREQUAL "dynamic")
+        if(link_kind STREQUAL "static-pie")
             set(lintian_static_tag shared-library-lacks-prerequisites)
         else()
             set(lintian_static_tag statically-linked-binary)
@@ -71,7 +72,7 @@ endif()
 set(package_config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/temp-template")
 install(EXPORT temp-template-targets NAMESPACE temp_template::
     FILE temp-template-targets.cmake DESTINATION "${package_config_dir}")
-configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/temp-template-config.cmake.in"
+configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/../templates/temp-template-config.cmake.in"
     "${PROJECT_BINARY_DIR}/temp-template-config.cmake" INSTALL_DESTINATION "${package_config_dir}")
 # The programs are the interface, whatever the architecture a consumer builds for.
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/temp-template-config-version.cmake"

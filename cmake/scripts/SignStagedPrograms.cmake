@@ -5,7 +5,7 @@
 # certificate. The passphrase is read from its file by osslsigncode itself (-readpass), so it
 # never appears on a command line, in the environment or a log.
 
-if(NOT CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE)
+if(NOT CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE)
     return()
 endif()
 find_program(OSSLSIGNCODE_EXECUTABLE NAMES osslsigncode REQUIRED)
@@ -16,13 +16,13 @@ if(NOT staged_programs)
 endif()
 foreach(program IN LISTS staged_programs)
     get_filename_component(name "${program}" NAME_WE)
-    set(arguments sign -certs "${CPACK_FIXED_OUTPUT_SIGN_CERTIFICATE}"
-        -key "${CPACK_FIXED_OUTPUT_SIGN_KEY}" -h sha256 -n "${name}")
-    if(CPACK_FIXED_OUTPUT_SIGN_PASSPHRASE_FILE)
-        list(APPEND arguments -readpass "${CPACK_FIXED_OUTPUT_SIGN_PASSPHRASE_FILE}")
+    set(arguments sign -certs "${CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE}"
+        -key "${CPACK_TEMP_TEMPLATE_SIGN_KEY}" -h sha256 -n "${name}")
+    if(CPACK_TEMP_TEMPLATE_SIGN_PASSPHRASE_FILE)
+        list(APPEND arguments -readpass "${CPACK_TEMP_TEMPLATE_SIGN_PASSPHRASE_FILE}")
     endif()
-    if(CPACK_FIXED_OUTPUT_SIGN_TIMESTAMP_URL)
-        list(APPEND arguments -ts "${CPACK_FIXED_OUTPUT_SIGN_TIMESTAMP_URL}")
+    if(CPACK_TEMP_TEMPLATE_SIGN_TIMESTAMP_URL)
+        list(APPEND arguments -ts "${CPACK_TEMP_TEMPLATE_SIGN_TIMESTAMP_URL}")
     endif()
     file(REMOVE "${program}.signed")
     execute_process(COMMAND "${OSSLSIGNCODE_EXECUTABLE}" ${arguments}

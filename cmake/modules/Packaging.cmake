@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 temp writes two spaces and template writes the word success, with no line
 end, to standard output. Both ignore their arguments, environment and
 standard input, and report a failed write with exit status 1.]])
-set(CPACK_PACKAGE_CONTACT "${FIXED_OUTPUT_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${TEMP_TEMPLATE_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
@@ -22,7 +22,8 @@ set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 
 # The static and the dynamic build give packages of different names, so that neither
 # overwrites the other.
-if(FIXED_OUTPUT_DYNAMIC_LINK)
+get_target_property(link_kind temp_template_link_mode TEMP_TEMPLATE_LINK_KIND)
+if(link_kind STREQUAL "dynamic")
     set(link_suffix -dynamic)
 else()
     set(link_suffix "")
@@ -36,38 +37,42 @@ if(WIN32)
     endif()
     set(CPACK_GENERATOR ZIP)
 else()
-    # Debian's architecture names: a cross toolchain file names its target's; natively, dpkg
-    # knows, and elsewhere the processor is mapped to the same names.
-    if(NOT FIXED_OUTPUT_DEBIAN_ARCHITECTURE)
+    # Debian's architecture names: a Linux cross build names its target's (the toolchain file's
+    # TEMP_TEMPLATE_DEBIAN_ARCHITECTURE); natively, dpkg knows, and elsewhere the table of Linux
+    # targets maps the processor to its name.
+    if(NOT TEMP_TEMPLATE_DEBIAN_ARCHITECTURE)
         find_program(DPKG_EXECUTABLE NAMES dpkg)
         if(DPKG_EXECUTABLE AND NOT CMAKE_CROSSCOMPILING)
             execute_process(COMMAND "${DPKG_EXECUTABLE}" --print-architecture
-                OUTPUT_VARIABLE FIXED_OUTPUT_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+                OUTPUT_VARIABLE TEMP_TEMPLATE_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
         else()
-            string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" FIXED_OUTPUT_DEBIAN_ARCHITECTURE)
-            string(REPLACE x86_64 amd64 FIXED_OUTPUT_DEBIAN_ARCHITECTURE
-                "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
-            string(REPLACE aarch64 arm64 FIXED_OUTPUT_DEBIAN_ARCHITECTURE
-                "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+            include(LinuxTargets)
+            temp_template_linux_target(processor "${CMAKE_SYSTEM_PROCESSOR}" target)
+            string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+            set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${target_debian}")
+            if(NOT target_debian)
+                set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${processor}")
+            endif()
         endif()
     endif()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
-    set(CPACK_SYSTEM_NAME "${system}-${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}")
+    set(CPACK_SYSTEM_NAME "${system}-${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}")
     set(CPACK_GENERATOR TGZ DEB)
 endif()
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}")
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}")
 set(CPACK_DEBIAN_FILE_NAME
-    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${FIXED_OUTPUT_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
+    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(FIXED_OUTPUT_DYNAMIC_LINK)
+if(link_kind STREQUAL "dynamic")
     # libc6 and libstdc++6, as dpkg-shlibdeps finds them.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT WIN32)
     include(StaticBuiltUsing)
-    static_built_using(built_using)
+    get_target_property(runtime_archives temp_template_cxx_runtime TEMP_TEMPLATE_RUNTIME_ARCHIVES)
+    static_built_using("${runtime_archives}" built_using)
     if(built_using)
         # CPack has no variable for this field; the Source field's value ends the line before.
         set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
@@ -82,7 +87,7 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/")
 # source package, the list of what git does not track, taken when cpack runs.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
 find_package(Git QUIET)
-configure_file("${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in"
+configure_file("${CMAKE_CURRENT_LIST_DIR}/../templates/CPackProjectConfig.cmake.in"
     "${CPACK_PROJECT_CONFIG_FILE}" @ONLY)
 
 include(CPack)

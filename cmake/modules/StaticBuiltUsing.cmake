@@ -2,14 +2,13 @@
 # The Static-Built-Using field of a .deb (deb-control(5)): the source packages, with their
 # versions, of the runtime archives that the static programs link in, as dpkg knows them.
 
-# The archives that the static programs take code from are FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES,
-# named where the runtime is chosen (StartupLayout.cmake).
-
-function(static_built_using result)
+# static_built_using(ARCHIVES RESULT): ARCHIVES are the file names that the static programs take
+# code from, as the C++ runtime's choice names them (CxxRuntime.cmake).
+function(static_built_using archives result)
     find_program(DPKG_QUERY_EXECUTABLE NAMES dpkg-query)
     set(sources "")
     if(DPKG_QUERY_EXECUTABLE)
-        foreach(archive IN LISTS FIXED_OUTPUT_STATIC_RUNTIME_ARCHIVES)
+        foreach(archive IN LISTS archives)
             execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${CMAKE_CXX_COMPILER_ARG1}
                     -print-file-name=${archive}
                 OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -4,9 +4,9 @@
 # midnight UTC of the version's date.
 #
 # usage: cmake -DCHANGELOG=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=name -DMAINTAINER="N <m>"
-#              -P DebianChangelog.cmake
+#              -P cmake/scripts/DebianChangelog.cmake
 
-include("${CMAKE_CURRENT_LIST_DIR}/CivilDate.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../modules/CivilDate.cmake")
 
 # Semicolons would split CMake lists: they travel as a placeholder.
 file(READ "${CHANGELOG}" lines)

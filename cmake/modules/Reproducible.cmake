@@ -12,26 +12,24 @@ file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" release_heading
 if(NOT release_heading MATCHES "\\[([0-9.]+)\\] - (([0-9]+)-([0-9]+)-([0-9]+))")
     message(FATAL_ERROR "CHANGELOG.md has no entry '## [X.Y.Z] - YYYY-MM-DD'")
 endif()
-set(FIXED_OUTPUT_RELEASE_DATE "${CMAKE_MATCH_2}")
+set(TEMP_TEMPLATE_RELEASE_DATE "${CMAKE_MATCH_2}")
 
 include(CivilDate)
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(FIXED_OUTPUT_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+    set(TEMP_TEMPLATE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
     # string(TIMESTAMP) reads SOURCE_DATE_EPOCH itself.
-    string(TIMESTAMP FIXED_OUTPUT_RELEASE_DATE "%Y-%m-%d" UTC)
+    string(TIMESTAMP TEMP_TEMPLATE_RELEASE_DATE "%Y-%m-%d" UTC)
 else()
     days_since_epoch(${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} release_days)
-    math(EXPR FIXED_OUTPUT_SOURCE_DATE_EPOCH "${release_days} * 86400")
+    math(EXPR TEMP_TEMPLATE_SOURCE_DATE_EPOCH "${release_days} * 86400")
 endif()
 
 add_library(temp_template_reproducible INTERFACE)
-if(NOT MSVC)
-    # Nothing of the folders the build ran in may reach the binaries.
-    target_compile_options(temp_template_reproducible INTERFACE
-        "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
-endif()
-if(WIN32 AND NOT MSVC)
+# Nothing of the folders the build ran in may reach the binaries.
+target_compile_options(temp_template_reproducible INTERFACE
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+if(WIN32)
     # A PE header holds the link time unless told not to.
     target_link_options(temp_template_reproducible INTERFACE LINKER:--no-insert-timestamp)
 endif()

@@ -19,6 +19,4 @@ function(temp_template_add_windows_resources target program description)
     configure_file("${PROJECT_SOURCE_DIR}/programs/windows/program.rc.in" "${resources}" @ONLY)
     set_property(SOURCE "${resources}" APPEND PROPERTY OBJECT_DEPENDS "${manifest}")
     target_sources(${target} PRIVATE "${resources}")
-    # The linker of Microsoft's toolchain would add a manifest of its own beside this one.
-    target_link_options(${target} PRIVATE $<$<CXX_COMPILER_ID:MSVC>:/MANIFEST:NO>)
 endfunction()
