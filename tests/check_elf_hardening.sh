@@ -49,7 +49,36 @@ disassemble() { # NAME LOW HIGH
     # DW_AT_high_pc is a length, unless it is an address beyond the start.
     [ "$high" -gt "$(($2))" ] || high=$(($2 + high))
     "$objdump" --disassemble --no-show-raw-insn --start-address="$(($2))" \
-        --stop-address="$high" "$program"
+        --stop-address="$high" "$program" | name_table_loads
+}
+
+# MIPS code reaches functions and the stack guard through its global offset table
+# ("ld t9,-31264(gp)", then "jalr t9"), which objdump leaves unnamed: each such load gets the
+# name of the symbol whose address the table holds there, as "<NAME>".
+name_table_loads() {
+    symbols=$(readelf --symbols --wide "$program" | awk 'NF >= 8 { sub(/^0+/, "", $2); print $2, $8 }')
+    gp=$(echo "$symbols" | awk '$2 == "_gp" { print $1; exit }')
+    if [ -z "$gp" ]; then
+        cat
+        return
+    fi
+    # The table's address and file offset.
+    set -- $(readelf --section-headers --wide "$program" |
+        sed -n 's/^ *\[ *[0-9]*\] *//p' | awk '$1 == ".got" { print $3, $4 }')
+    got_address=$((0x$1)) got_offset=$((0x$2))
+    while IFS= read -r line; do
+        load=$(echo "$line" | sed -n 's/.*[[:space:]]\(l[dw]\)[[:space:]][^,]*,\(-*[0-9]*\)(gp).*/\1 \2/p')
+        if [ -n "$load" ]; then
+            size=8
+            [ "${load% *}" = lw ] && size=4
+            slot=$((0x$gp + ${load#* }))
+            target=$(od -An -v -t "x$size" --endian=little -N "$size" \
+                -j "$((got_offset + slot - got_address))" "$program" | tr -d ' ' | sed 's/^0*//')
+            name=$(echo "$symbols" | awk -v target="$target" '$1 == target { print $2; exit }')
+            [ -n "$name" ] && line="$line <$name>"
+        fi
+        printf '%s\n' "$line"
+    done
 }
 
 while [ $# -ge 2 ]; do
