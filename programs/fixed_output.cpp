@@ -19,21 +19,12 @@
 #endif
 
 namespace fixed_output {
-namespace {
-
-// What one write to standard output did: how many bytes it took, or why it failed (an errno
-// value, 0 when it did not).
-struct WriteResult {
-    std::size_t written;
-    int error;
-};
 
 #ifdef _WIN32
-// The reason for a failed write, as an errno value, by what the system's error means: a pipe
-// whose reader has gone, a full disk, a handle not open for writing (EBADF, as the C runtime's
-// write says too); EIO for any other.
-int write_error_reason(DWORD error) {
-    switch (error) {
+// By what the system's error means: a pipe whose reader has gone, a full disk, a handle not open
+// for writing (EBADF, as the C runtime's write says too); EIO for any other.
+int windows_write_error_reason(unsigned long system_error) {
+    switch (system_error) {
     case ERROR_NO_DATA:
     case ERROR_BROKEN_PIPE:
     case ERROR_PIPE_NOT_CONNECTED:
@@ -48,7 +39,18 @@ int write_error_reason(DWORD error) {
         return EIO;
     }
 }
+#endif
 
+namespace {
+
+// What one write to standard output did: how many bytes it took, or why it failed (an errno
+// value, 0 when it did not).
+struct WriteResult {
+    std::size_t written;
+    int error;
+};
+
+#ifdef _WIN32
 // Straight to the handle, past the C runtime, whose errno misses the pipe errors and, under
 // wine, calls a write that took nothing "Invalid argument"; its text mode would change no byte
 // of either text.
@@ -59,7 +61,7 @@ WriteResult write_some(const char* data, std::size_t size) {
                   nullptr)) {
         return {written, 0};
     }
-    return {0, write_error_reason(GetLastError())};
+    return {0, windows_write_error_reason(GetLastError())};
 }
 
 // msvcrt's strerror copies into a per-thread buffer that it allocates on first use; its table

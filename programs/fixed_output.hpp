@@ -9,4 +9,10 @@ namespace fixed_output {
 // caller controls and may leave empty.
 int finish(const char* program_name);
 
+#ifdef _WIN32
+// The reason for a failed write, as an errno value, from the system's error (GetLastError).
+// Declared here for its unit test.
+int windows_write_error_reason(unsigned long system_error);
+#endif
+
 } // namespace fixed_output

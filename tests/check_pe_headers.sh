@@ -6,26 +6,28 @@
 # entropy addresses on 64-bit, NO_SEH and large-address aware on 32-bit, subsystem and OS
 # version 6.0; importing nothing but KERNEL32.dll and msvcrt.dll and no thread-control or
 # process calls, with no TLS callback beyond the C runtime's two; carrying version
-# information and a manifest.
-# usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION PROGRAM...
+# information (the numeric and the text versions VERSION, a description that says what the
+# program writes) and the manifest made from MANIFEST_TEMPLATE.
+# usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION MANIFEST_TEMPLATE PROGRAM...
 set -u
 objdump=$1
 format=$2
 version=$3
-shift 3
+manifest_template=$4
+shift 4
 status=0
 expected_dlls="kernel32.dll msvcrt.dll"
 # winpthreads' thread-control and process calls: flagged by reviewers and malware heuristics.
 unwanted_calls="SuspendThread ResumeThread GetThreadContext SetThreadContext OpenProcess"
 runtime_tls_callbacks=2
-# Windows 7, 8, 8.1, and 10 and 11.
-supported_os="35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38
-1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"
+# The Windows versions that the manifest names.
+supported_os=$(sed -n 's/.*<supportedOS Id="{\([0-9a-f-]*\)}".*/\1/p' "$manifest_template")
+[ -n "$supported_os" ] || { echo "$manifest_template names no supportedOS" >&2; exit 2; }
 
 case $format in
     PE32) magic='010b' pointer_size=4 ;;
     PE32+) magic='020b' pointer_size=8 ;;
-    *) echo "usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION PROGRAM..." >&2; exit 2 ;;
+    *) echo "usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION MANIFEST_TEMPLATE PROGRAM..." >&2; exit 2 ;;
 esac
 
 # The pointer-sized little-endian value at virtual address $1 of $program, read through the
@@ -46,9 +48,11 @@ SECTIONS
 }
 
 for program in "$@"; do
+    failed=0
     fail() {
         echo "$program: $*" >&2
         status=1
+        failed=1
     }
     headers=$("$objdump" --private-headers "$program") || { fail "unreadable"; continue; }
     field() { echo "$headers" | awk -v name="$1" '$1 == name { print $2; exit }'; }
@@ -116,15 +120,40 @@ for program in "$@"; do
         echo "$text" | grep -A1 -x "${pair%%=*}" | grep -qx "${pair#*=}" ||
             fail "version information lacks ${pair%%=*} ${pair#*=}"
     done
-    for key in FileDescription LegalCopyright; do
-        [ -n "$(echo "$text" | grep -A1 -x "$key" | sed -n 2p)" ] || fail "no $key"
-    done
+    [ -n "$(echo "$text" | grep -A1 -x LegalCopyright | sed -n 2p)" ] || fail "no LegalCopyright"
+    # What the program writes, and not what the other one does.
+    case $name in
+        temp) writes="two spaces" other=success ;;
+        template) writes=success other="two spaces" ;;
+        *) writes=$name other=$name ;;
+    esac
+    description=$(echo "$text" | grep -A1 -x FileDescription | sed -n 2p)
+    case $description in
+        *"$other"*) fail "FileDescription \"$description\" names what the other program writes" ;;
+        *"$writes"*) ;;
+        *) fail "FileDescription \"$description\" does not say that it writes $writes" ;;
+    esac
+    # The numeric versions in VS_FIXEDFILEINFO, after its signature 0xFEEF04BD and the
+    # structure's version: file and product, each as (minor, major, build, patch) in 16 bits.
+    fixed=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe' "$program" | head -n 1 | cut -d: -f1)
+    if [ -z "$fixed" ]; then
+        fail "no VS_FIXEDFILEINFO"
+    else
+        read -r minor major build patch product_minor product_major product_build product_patch <<FIXED
+$(od -An -v -t u2 --endian=little -j "$((fixed + 8))" -N 16 "$program")
+FIXED
+        for pair in "FILEVERSION $major.$minor.$patch.$build" \
+            "PRODUCTVERSION $product_major.$product_minor.$product_patch.$product_build"; do
+            [ "${pair#* }" = "$version.0" ] || fail "${pair% *} ${pair#* }, not $version.0"
+        done
+    fi
     manifest=$(strings "$program" | sed -n '/<assembly /,/<\/assembly>/p')
     echo "$manifest" | grep -q 'level="asInvoker"' || fail "manifest does not ask for asInvoker"
     for id in $supported_os; do
         echo "$manifest" | grep -q "supportedOS Id=\"{$id}\"" || fail "manifest lacks supportedOS $id"
     done
 
-    echo "$program: $format, subsystem 6.0, $flags, imports ${dlls% }, $callbacks TLS callbacks"
+    [ "$failed" -eq 1 ] || echo "$program: $format, subsystem 6.0, $flags, imports ${dlls% }," \
+        "$callbacks TLS callbacks, version $version.0, \"$description\""
 done
 exit "$status"

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Runs of both programs at the same time do not mix: each gets exactly its own text.
+// Many runs of both programs started at once, before any is waited for, each on pipes of its
+// own: every one still writes its text and succeeds. This catches what only concurrency
+// breaks (a shared scratch file, a lock, a resource that runs out), not output that mixes,
+// since no two runs share a pipe.
 
 #include "scenario.hpp"
 
@@ -27,7 +30,7 @@ void raise_descriptor_limit(rlim_t wanted) {
 }
 #endif
 
-TEST(ParallelRuns, EachRunGetsItsOwnText) {
+TEST(ParallelRuns, ManyStartedAtOnceAllWriteTheirTextAndSucceed) {
     raise_descriptor_limit(4096);
 
     std::vector<spawn::Child> children;

@@ -25,14 +25,19 @@ enum class Input {
 
 // Where the child's standard output or standard error goes.
 enum class Output {
-    pipe,        // captured into Result
-    file,        // a fresh regular file at Options::stdout_path, read back into Result
-    null_device, // /dev/null
-    full_device, // /dev/full: every write fails with ENOSPC
-    closed,      // descriptor not open
-    broken_pipe, // a pipe whose read end is already closed
-    // Windows only, for standard output: a non-blocking pipe whose buffer is already full, so
-    // that every write takes nothing and reports no error.
+    pipe,           // captured into Result
+    file,           // a fresh regular file at Options::stdout_path, read back into Result
+    read_only_file, // the file at Options::stdout_path (made if missing), open for reading only
+    null_device,    // /dev/null
+    full_device,    // /dev/full: every write fails with ENOSPC
+    closed,         // descriptor not open
+    broken_pipe,    // a pipe whose read end is already closed
+    // Windows only:
+    null_handle,         // the handle NULL
+    invalid_handle,      // INVALID_HANDLE_VALUE
+    disconnected_server, // a named pipe's client end, whose server has disconnected it
+    // for standard output: a non-blocking pipe whose buffer is already full, so that every
+    // write takes nothing and reports no error.
     full_nonblocking_pipe,
 };
 

@@ -221,6 +221,8 @@ int open_output(Output kind, const std::string& path, int& our_end) {
     }
     case Output::file:
         return open_cloexec(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    case Output::read_only_file:
+        return open_cloexec(path.c_str(), O_RDONLY | O_CREAT, 0600);
     case Output::null_device:
         return open_cloexec("/dev/null", O_WRONLY);
     case Output::full_device:
@@ -234,8 +236,12 @@ int open_output(Output kind, const std::string& path, int& our_end) {
         return -1;
     case Output::full_nonblocking_pipe:
         throw std::invalid_argument("a full non-blocking pipe answers EAGAIN on POSIX");
+    case Output::null_handle:
+    case Output::invalid_handle:
+    case Output::disconnected_server:
+        break;
     }
-    return -1;
+    throw std::invalid_argument("this output is available on Windows only");
 }
 
 std::vector<char*> c_strings(const std::vector<std::string>& strings) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Win32 backend of the spawn helper: CreateProcess with inherited standard handles. Windows has
 // no closed descriptors, /dev/zero, signals or resource limits, so those choices are refused
-// here; the full device is the one that wine maps from its Z: drive.
+// here; what it has instead is a standard handle that is NULL or INVALID_HANDLE_VALUE. The full
+// device is the one that wine maps from its Z: drive.
 
 #include "spawn.hpp"
 
@@ -123,13 +124,35 @@ struct Child::State {
     HANDLE out_read = nullptr;
     HANDLE err_read = nullptr;
     HANDLE held_stdin = nullptr;
-    HANDLE held_output = nullptr; // the unread end of a full pipe
+    // The other end of a named pipe that standard output is: the unread end of a full pipe, or
+    // the server end of a disconnected one.
+    HANDLE held_output = nullptr;
     Output output = Output::pipe;
     std::string stdout_path;
     std::chrono::steady_clock::time_point deadline;
 };
 
 namespace {
+
+// The client end of a named pipe whose server has disconnected it: every write fails with
+// ERROR_PIPE_NOT_CONNECTED. The server end stays open, in server, until the child has ended.
+HANDLE disconnected_client(HANDLE& server) {
+    static std::atomic<int> count{0};
+    const std::string name = "\\\\.\\pipe\\spawn-disconnected-" +
+                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+    server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                              4096, 4096, 0, nullptr);
+    if (server == INVALID_HANDLE_VALUE) {
+        server = nullptr;
+        fail("CreateNamedPipe");
+    }
+    HANDLE client = open_file(name.c_str(), GENERIC_WRITE, OPEN_EXISTING);
+    if (!DisconnectNamedPipe(server)) {
+        CloseHandle(client);
+        fail("DisconnectNamedPipe");
+    }
+    return client;
+}
 
 // A pipe in non-blocking mode, filled until a write takes nothing: a write to the returned end
 // then succeeds having written nothing, as long as held_end stays open and unread.
@@ -169,6 +192,14 @@ HANDLE open_output(Output kind, const std::string& path, HANDLE& our_end, HANDLE
         return handle;
     case Output::file:
         return open_file(path.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    case Output::read_only_file:
+        return open_file(path.c_str(), GENERIC_READ, OPEN_ALWAYS);
+    case Output::null_handle:
+        return nullptr;
+    case Output::invalid_handle:
+        return INVALID_HANDLE_VALUE;
+    case Output::disconnected_server:
+        return disconnected_client(held_end);
     case Output::null_device:
         return open_file("NUL", GENERIC_WRITE, OPEN_EXISTING);
     case Output::full_device:
@@ -216,8 +247,9 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     case Input::closed:
         throw std::invalid_argument("this input is not available on Windows");
     }
-    if (options.error == Output::full_nonblocking_pipe) {
-        throw std::invalid_argument("a full non-blocking pipe is for standard output only");
+    if (options.error == Output::full_nonblocking_pipe ||
+        options.error == Output::disconnected_server) {
+        throw std::invalid_argument("a named pipe is for standard output only");
     }
     HANDLE child_out =
         open_output(options.output, options.stdout_path, state_->out_read, state_->held_output);
@@ -225,6 +257,9 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
         open_output(options.error, options.stdout_path, state_->err_read, state_->held_output);
     HANDLE child_ends[] = {child_in, child_out, child_err};
     for (HANDLE handle : child_ends) {
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+            continue; // handed over as values: no handle to inherit
+        }
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
 

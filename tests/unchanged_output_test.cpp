@@ -27,6 +27,13 @@ Scenario with_arguments(const std::string& label, const std::vector<std::string>
 const std::vector<Scenario> command_lines = {
     with_arguments("no_arguments", {}),
     with_arguments("option_like_words", {"--help", "-v", "--version", "-h", "--", "-"}),
+    // Alone too: a program that answers one word alone would still pass all of them at once.
+    with_arguments("option_version_alone", {"--version"}),
+    with_arguments("option_help_alone", {"--help"}),
+    with_arguments("option_h_alone", {"-h"}),
+    with_arguments("option_v_alone", {"-v"}),
+    with_arguments("option_dash_alone", {"-"}),
+    with_arguments("option_end_of_options_alone", {"--"}),
     with_arguments("wildcard_patterns", {"*", "?", "[a-z]*", "~", "$HOME", "*.txt"}),
     with_arguments("empty_strings", {"", "", ""}),
     with_arguments("non_ascii_and_control_bytes",

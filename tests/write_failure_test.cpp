@@ -74,10 +74,27 @@ const std::vector<WriteFailure> write_failures = {
             o.argv[0] = "other-name";
         },
         ENOSPC),
+    reported(
+        "stdout_read_only_file",
+        [](spawn::Options& o) {
+            o.output = spawn::Output::read_only_file;
+            o.stdout_path = scratch_path("stdout");
+        },
+        EBADF),
 #ifdef _WIN32
     reported(
         "stdout_reader_gone", [](spawn::Options& o) { o.output = spawn::Output::broken_pipe; },
         EPIPE),
+    // What Windows has in place of a closed descriptor.
+    reported(
+        "stdout_null_handle", [](spawn::Options& o) { o.output = spawn::Output::null_handle; },
+        EBADF),
+    reported(
+        "stdout_invalid_handle",
+        [](spawn::Options& o) { o.output = spawn::Output::invalid_handle; }, EBADF),
+    reported(
+        "stdout_named_pipe_server_disconnected",
+        [](spawn::Options& o) { o.output = spawn::Output::disconnected_server; }, EPIPE),
     // Every write takes nothing: as a full device, after a few tries, instead of for ever.
     reported(
         "stdout_full_nonblocking_pipe",
@@ -102,6 +119,15 @@ const std::vector<WriteFailure> write_failures = {
             o.ignored_signals = {SIGXFSZ};
         },
         EFBIG, 1),
+    // With nowhere to report the failure either, the status alone must still tell.
+    {{"stdout_and_stderr_closed",
+      [](spawn::Options& o) {
+          o.output = spawn::Output::closed;
+          o.error = spawn::Output::closed;
+      }},
+     1,
+     std::nullopt,
+     std::nullopt},
     // As with any filter, the default action of SIGPIPE ends the process quietly.
     {{"stdout_reader_gone_sigpipe_default",
       [](spawn::Options& o) { o.output = spawn::Output::broken_pipe; }},
@@ -149,22 +175,6 @@ INSTANTIATE_TEST_SUITE_P(Stdout, WriteFailureTest,
                          case_name<WriteFailure>);
 
 #ifndef _WIN32
-// With nowhere to report the failure either, the status alone must still tell.
-TEST(WriteFailure, WithStderrAlsoClosedStillFails) {
-    for (const Program& program : programs()) {
-        SCOPED_TRACE(program.name);
-        spawn::Options options = plain_options(program);
-        options.output = spawn::Output::closed;
-        options.error = spawn::Output::closed;
-
-        const spawn::Result result = spawn::run(program.path, options);
-
-        ASSERT_FALSE(result.timed_out);
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.signal, std::nullopt);
-    }
-}
-
 // Reporting must need no more stack than writing: at a limit that the success path fits in,
 // the failure is still reported, whatever the random placement of the stack does.
 TEST(WriteFailure, IsReportedUnderATightStackLimit) {
