@@ -54,7 +54,7 @@ done
 # Beside the programs and find_package's files, only text a Windows user opens as such: .txt,
 # with CRLF line ends.
 cr=$(printf '\r')
-for file in $(cd "$top" && find . -type f ! -path './bin/*.exe' ! -path './lib/cmake/*.cmake'); do
+for file in $(cd "$top" && find . -type f ! -path './bin/*.exe' ! -path './share/cmake/*.cmake'); do
     case $file in
         *.txt) ;;
         *) fail "the .zip holds $file, which is no program and no .txt" ;;

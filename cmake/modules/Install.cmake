@@ -34,15 +34,27 @@ else()
     find_program(GZIP_EXECUTABLE NAMES gzip REQUIRED)
     set(changelog "${PROJECT_BINARY_DIR}/changelog")
     add_custom_command(OUTPUT "${changelog}.gz"
-        COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+        COMMAND "${CMAKE_COMMAND}" -DFORMAT=debian "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
             "-DOUTPUT=${changelog}" -DPACKAGE=temp-template
             "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/DebianChangelog.cmake"
+            -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
         COMMAND "${GZIP_EXECUTABLE}" -9 -n -k -f "${changelog}"
-        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/DebianChangelog.cmake"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
         COMMENT "Writing the changelog in Debian's form"
         VERBATIM)
-    add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")
+    # The same in rpm's form, for the .rpm's %changelog (Packaging.cmake).
+    set(TEMP_TEMPLATE_RPM_RELEASE 1)
+    set(TEMP_TEMPLATE_RPM_CHANGELOG "${PROJECT_BINARY_DIR}/rpm-changelog")
+    add_custom_command(OUTPUT "${TEMP_TEMPLATE_RPM_CHANGELOG}"
+        COMMAND "${CMAKE_COMMAND}" -DFORMAT=rpm "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+            "-DOUTPUT=${TEMP_TEMPLATE_RPM_CHANGELOG}" -DPACKAGE=temp-template
+            "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}" -DRELEASE=${TEMP_TEMPLATE_RPM_RELEASE}
+            -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+        COMMENT "Writing the changelog in rpm's form"
+        VERBATIM)
+    add_custom_target(temp_template_changelog ALL
+        DEPENDS "${changelog}.gz" "${TEMP_TEMPLATE_RPM_CHANGELOG}")
     install(FILES "${changelog}.gz" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
     # glibc's licence asks that its text go with programs that contain glibc. Debian systems
     # hold it; the .deb points there instead (Packaging.cmake leaves the component out of it).
@@ -53,6 +65,15 @@ else()
             COMPONENT licence_texts)
     elseif(NOT link_kind STREQUAL "dynamic")
         message(WARNING "${lgpl_text} not found: the packages lack glibc's licence text")
+    endif()
+    # Where rpm-based systems keep a package's licence texts, marked %license in the .rpm;
+    # the container image carries them too. Only those two take the component.
+    set(TEMP_TEMPLATE_LICENCE_DESTINATION "${CMAKE_INSTALL_DATADIR}/licenses/temp-template")
+    install(FILES LICENSE DESTINATION "${TEMP_TEMPLATE_LICENCE_DESTINATION}"
+        COMPONENT licences EXCLUDE_FROM_ALL)
+    if(NOT link_kind STREQUAL "dynamic" AND EXISTS "${lgpl_text}")
+        install(FILES "${lgpl_text}" DESTINATION "${TEMP_TEMPLATE_LICENCE_DESTINATION}"
+            COMPONENT licences EXCLUDE_FROM_ALL)
     endif()
     # What lintian is told about the static programs; only the .deb takes them (Packaging.cmake
     # asks for the component).
@@ -69,7 +90,10 @@ else()
     endif()
 endif()
 
-set(package_config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/temp-template")
+# The config names programs only, so it is the same for every architecture: it goes where
+# find_package looks for architecture-independent ones, and /usr/lib (which rpm-based systems
+# keep for libraries of the build's architecture) holds nothing.
+set(package_config_dir "${CMAKE_INSTALL_DATADIR}/cmake/temp-template")
 install(EXPORT temp-template-targets NAMESPACE temp_template::
     FILE temp-template-targets.cmake DESTINATION "${package_config_dir}")
 configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/../templates/temp-template-config.cmake.in"

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Packages made by cpack: a .tar.gz and a .deb on Linux, a .zip on Windows, and the source
-# package (cpack --config CPackSourceConfig.cmake), which holds the tracked files only.
+# Packages made by cpack: a .tar.gz, a .deb and an .rpm on Linux, a .zip on Windows, and the
+# source package (cpack --config CPackSourceConfig.cmake), which holds the tracked files only.
+# The container image of the static Linux programs is made here too (ContainerImage.cmake).
 
 set(CPACK_PACKAGE_NAME temp-template)
 set(CPACK_PACKAGE_VENDOR "the temp-template authors")
@@ -55,9 +56,20 @@ else()
             endif()
         endif()
     endif()
+    # The target's names for rpm and for a container image's platform, from the same table;
+    # none for an architecture that it lacks.
+    include(LinuxTargets)
+    temp_template_linux_target(debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}" names)
+    set(TEMP_TEMPLATE_RPM_ARCHITECTURE "${names_rpm}")
+    string(REPLACE "/" ";" oci_platform "${names_oci}/")
+    list(GET oci_platform 0 TEMP_TEMPLATE_OCI_ARCHITECTURE)
+    list(GET oci_platform 1 TEMP_TEMPLATE_OCI_VARIANT)
     string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
     set(CPACK_SYSTEM_NAME "${system}-${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}")
     set(CPACK_GENERATOR TGZ DEB)
+    if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
+        list(APPEND CPACK_GENERATOR RPM)
+    endif()
 endif()
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 
@@ -77,6 +89,82 @@ elseif(NOT WIN32)
         # CPack has no variable for this field; the Source field's value ends the line before.
         set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
     endif()
+endif()
+
+# What the shipped programs are under, as an SPDX expression: this project's licence, and the
+# static programs' runtimes too (THIRD-PARTY-NOTICES.md).
+set(TEMP_TEMPLATE_SHIPPED_LICENCE MIT)
+get_target_property(cxx_runtime temp_template_cxx_runtime TEMP_TEMPLATE_CXX_RUNTIME)
+if(NOT WIN32 AND NOT link_kind STREQUAL "dynamic")
+    string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND LGPL-2.1-or-later")
+    if(cxx_runtime STREQUAL "libc++")
+        string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND Apache-2.0 WITH LLVM-exception")
+    endif()
+    string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND GPL-3.0-or-later WITH GCC-exception-3.1")
+endif()
+
+if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
+    # NAME-VERSION-RELEASE.ARCH.rpm, as Fedora and openSUSE name theirs, the dynamic build's
+    # too (rpm tools expect the name to match the header; the build folders keep them apart).
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_RPM_ARCHITECTURE}")
+    set(CPACK_RPM_PACKAGE_RELEASE "${TEMP_TEMPLATE_RPM_RELEASE}")
+    set(CPACK_RPM_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${TEMP_TEMPLATE_RPM_RELEASE}.${TEMP_TEMPLATE_RPM_ARCHITECTURE}.rpm")
+    set(CPACK_RPM_PACKAGE_SUMMARY "Console programs that write a fixed text")
+    set(CPACK_RPM_PACKAGE_LICENSE "${TEMP_TEMPLATE_SHIPPED_LICENCE}")
+    set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
+    set(CPACK_RPM_CHANGELOG_FILE "${TEMP_TEMPLATE_RPM_CHANGELOG}")
+    # Dependencies as rpmbuild computes them from the programs: the dynamic build's shared
+    # libraries, nothing for the static one.
+    set(CPACK_RPM_PACKAGE_AUTOREQ ON)
+    set(CPACK_RPM_PACKAGE_AUTOPROV ON)
+    set(CPACK_RPM_COMPRESSION_TYPE xz)
+    # Directories that the system owns stay out of the package (CPack leaves out a list of them).
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/share/cmake /usr/share/licenses /usr/share/man /usr/share/man/man1)
+    # Installed where the distribution's own packages go, not wherever an installer chooses.
+    set(CPACK_PACKAGE_RELOCATABLE OFF)
+    set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    set(CPACK_RPM_USER_FILELIST
+        "%license /usr/${TEMP_TEMPLATE_LICENCE_DESTINATION}/LICENSE")
+    if(NOT link_kind STREQUAL "dynamic")
+        list(APPEND CPACK_RPM_USER_FILELIST
+            "%license /usr/${TEMP_TEMPLATE_LICENCE_DESTINATION}/LGPL-2.1")
+    endif()
+    # rpmlint's settings; where no static-pie can be linked (README), the programs are static
+    # at a fixed address, which rpmlint would have position-independent.
+    set(rpmlint_fixed_address_filter "")
+    if(link_kind STREQUAL "static")
+        set(rpmlint_fixed_address_filter [[
+
+    # No static-pie on this architecture: Debian 12's C library has no self-relocating
+    # start-up code for it (README, "Linux on other architectures").
+    "position-independent-executable-suggested",]])
+    endif()
+    configure_file(packaging/rpmlint.toml.in rpmlint.toml @ONLY)
+    # - cpack has stripped the programs with the target's strip, and the man pages are
+    #   compressed: rpm's own post-install steps would run the build machine's strip and drop
+    #   the .comment section that holds the hardening record.
+    # - No /usr/lib/.build-id links: there are no debug packages for them to point into.
+    # - Reproducible: the build time is SOURCE_DATE_EPOCH (set by CPackProjectConfig), file
+    #   times are clamped to it, and no machine's name gets in.
+    string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+        "%define __os_install_post %{nil}"
+        "%define _build_id_links none"
+        "%define _buildhost reproducible"
+        "%define use_source_date_epoch_as_buildtime 1"
+        "%define clamp_mtime_to_source_date_epoch 1"
+        "%define packager ${TEMP_TEMPLATE_PACKAGE_MAINTAINER}")
+    if(NOT link_kind STREQUAL "dynamic")
+        # GNU ld gives a static-pie a GNU hash section, for which rpmbuild would require the
+        # dynamic loader's support; the programs have no dynamic loader.
+        string(APPEND CPACK_RPM_SPEC_MORE_DEFINE
+            "\n%global __requires_exclude ^rtld\\\\(GNU_HASH\\\\)$")
+    endif()
+endif()
+
+# Only static programs stand alone in an image of their own.
+if(TEMP_TEMPLATE_OCI_ARCHITECTURE AND TEMP_TEMPLATE_INSTALL AND NOT link_kind STREQUAL "dynamic")
+    include(ContainerImage)
 endif()
 
 set(CPACK_SOURCE_GENERATOR TGZ)

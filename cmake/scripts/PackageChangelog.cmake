@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Writes CHANGELOG.md (Keep a Changelog) as a Debian changelog, the form that the .deb's
-# changelog.gz must have: one entry per version, its items as the entry's points, dated at
-# midnight UTC of the version's date.
+# Writes CHANGELOG.md (Keep a Changelog) in a package format's own form: one entry per version,
+# its items as the entry's points, dated at midnight UTC of the version's date. FORMAT debian
+# is the .deb's changelog.gz; FORMAT rpm is the .rpm's %changelog, each version's release
+# RELEASE.
 #
-# usage: cmake -DCHANGELOG=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=name -DMAINTAINER="N <m>"
-#              -P cmake/scripts/DebianChangelog.cmake
+# usage: cmake -DFORMAT=debian|rpm -DCHANGELOG=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=name
+#              -DMAINTAINER="N <m>" [-DRELEASE=1] -P cmake/scripts/PackageChangelog.cmake
 
 include("${CMAKE_CURRENT_LIST_DIR}/../modules/CivilDate.cmake")
 
@@ -17,18 +18,28 @@ set(entry "")
 set(kind "")
 set(item "")
 
+if(FORMAT STREQUAL "debian")
+    set(point "  *")
+    set(continuation "   ")
+elseif(FORMAT STREQUAL "rpm")
+    set(point "-")
+    set(continuation " ")
+else()
+    message(FATAL_ERROR "FORMAT must be debian or rpm, not '${FORMAT}'")
+endif()
+
 # Appends the pending item to the entry as a point, its words wrapped within 80 columns.
 function(close_item)
     if(NOT item)
         return()
     endif()
     string(REGEX REPLACE " +" ";" words "${kind}: ${item}")
-    set(line "  *")
+    set(line "${point}")
     foreach(word IN LISTS words)
         string(LENGTH "${line} ${word}" length)
-        if(length GREATER 79 AND NOT line MATCHES "^ +\\*?$")
+        if(length GREATER 79 AND NOT line STREQUAL point AND NOT line STREQUAL continuation)
             string(APPEND entry "${line}\n")
-            set(line "   ")
+            set(line "${continuation}")
         endif()
         string(APPEND line " ${word}")
     endforeach()
@@ -39,8 +50,11 @@ endfunction()
 
 function(close_entry)
     close_item()
-    if(entry)
+    if(entry AND FORMAT STREQUAL "debian")
         string(APPEND text "${entry}\n -- ${MAINTAINER}  ${date}\n")
+        set(text "${text}" PARENT_SCOPE)
+    elseif(entry)
+        string(APPEND text "${entry}")
         set(text "${text}" PARENT_SCOPE)
     endif()
 endfunction()
@@ -52,8 +66,15 @@ foreach(line IN LISTS lines)
         if(text)
             string(APPEND text "\n")
         endif()
-        set(entry "${PACKAGE} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+        set(version "${CMAKE_MATCH_1}")
         rfc2822_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} date)
+        if(FORMAT STREQUAL "debian")
+            set(entry "${PACKAGE} (${version}) unstable; urgency=medium\n\n")
+        else()
+            # "Sun Dec 20 2026": rpm's own date form.
+            string(REGEX REPLACE "^(...), (..) (...) (....) .*" "\\1 \\3 \\2 \\4" rpm_date "${date}")
+            set(entry "* ${rpm_date} ${MAINTAINER} - ${version}-${RELEASE}\n")
+        endif()
     elseif(NOT entry)
         continue()
     elseif(line MATCHES "^### (.+)")
@@ -68,4 +89,8 @@ foreach(line IN LISTS lines)
 endforeach()
 close_entry()
 string(REPLACE "<semicolon>" ";" text "${text}")
+if(FORMAT STREQUAL "rpm")
+    # rpm expands macros in %changelog.
+    string(REPLACE "%" "%%" text "${text}")
+endif()
 file(WRITE "${OUTPUT}" "${text}")

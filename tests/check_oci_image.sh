@@ -1,0 +1,162 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Builds the container image (an OCI archive) and checks it: its platform and labels, that it
+# holds the two programs, their licence texts and the notices and nothing else, the programs'
+# ELF header against the platform, and the black-box suite on its programs (under EMULATOR
+# for another architecture). For this machine's architecture it also loads the archive with
+# podman and runs both programs in a container, with podman's storage and settings in a
+# folder of the build tree that is removed afterwards.
+# usage: check_oci_image.sh BUILD_DIR IMAGE DEBIAN_ARCHITECTURE OCI_ARCHITECTURE OCI_VARIANT
+#            VERSION BLACK_BOX_TESTS [EMULATOR...]        (OCI_VARIANT - for none)
+set -eu
+here=$(dirname "$0")
+build_dir=$1
+image=$2
+debian_architecture=$3
+oci_architecture=$4
+oci_variant=$5
+[ "$oci_variant" != - ] || oci_variant=""
+version=$6
+suite=$7
+shift 7
+work=$(mktemp -d "$build_dir/oci-image-test.XXXXXX")
+podman_in_use=0
+cleanup() {
+    code=$?
+    if [ "$podman_in_use" = 1 ]; then
+        podman_private rmi --all --force >/dev/null 2>&1 || true
+        podman_private system reset --force >/dev/null 2>&1 || true
+        # Nothing of podman's may stay mounted, or the folder could not go.
+        if grep -F " $work/" /proc/self/mountinfo >&2; then
+            echo "podman left the above mounted" >&2
+            code=1
+        fi
+    fi
+    rm -rf "$work"
+    exit "$code"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+cmake --build "$build_dir" --target temp_template_oci_image >"$work/build.log" 2>&1 ||
+    { cat "$work/build.log" >&2; fail "the image did not build"; }
+
+# Platform and labels, as skopeo reads them from the image's configuration.
+inspect() { # TEMPLATE
+    skopeo inspect --format "$1" "oci-archive:$image"
+}
+configuration() { # TEMPLATE
+    skopeo inspect --config --format "$1" "oci-archive:$image"
+}
+platform=$(configuration '{{.OS}}/{{.Architecture}}/{{.Variant}}')
+[ "$platform" = "linux/$oci_architecture/$oci_variant" ] ||
+    fail "platform $platform, expected linux/$oci_architecture/$oci_variant"
+for label in version licenses revision created title; do
+    value=$(configuration "{{index .Config.Labels \"org.opencontainers.image.$label\"}}")
+    [ -n "$value" ] && [ "$value" != "<no value>" ] || fail "no label org.opencontainers.image.$label"
+    echo "org.opencontainers.image.$label: $value"
+done
+[ "$(configuration '{{index .Config.Labels "org.opencontainers.image.version"}}')" = "$version" ] ||
+    fail "the version label is not $version"
+[ "$(configuration '{{.Config.Env}}')" = "[PATH=/usr/bin]" ] ||
+    fail "environment $(configuration '{{.Config.Env}}'), expected PATH=/usr/bin alone"
+
+# One layer, holding these and nothing else, all owned by root.
+[ "$(inspect '{{len .Layers}}')" = 1 ] || fail "layers: $(inspect '{{.Layers}}'), expected one"
+mkdir "$work/archive" "$work/rootfs"
+tar -xf "$image" -C "$work/archive"
+# Every blob is what its name says, the layer unpacked too.
+(cd "$work/archive/blobs/sha256" && for blob in *; do echo "$blob  $blob"; done | sha256sum --check --quiet) ||
+    fail "a blob's content does not match its digest"
+layer="$work/archive/blobs/sha256/$(inspect '{{index .Layers 0}}' | sed 's/^sha256://')"
+[ "$(configuration '{{index .RootFS.DiffIDs 0}}')" = "sha256:$(gzip -dc "$layer" | sha256sum | cut -d' ' -f1)" ] ||
+    fail "the layer's diff_id is not the digest of its contents"
+expected='usr/
+usr/bin/
+usr/bin/temp
+usr/bin/template
+usr/share/
+usr/share/doc/
+usr/share/doc/temp-template/
+usr/share/doc/temp-template/THIRD-PARTY-NOTICES.md
+usr/share/licenses/
+usr/share/licenses/temp-template/
+usr/share/licenses/temp-template/LGPL-2.1
+usr/share/licenses/temp-template/LICENSE'
+contents=$(tar -tzf "$layer" | LC_ALL=C sort)
+[ "$contents" = "$expected" ] || { echo "$contents" >&2; fail "the image holds the above, expected: $expected"; }
+owners=$(tar -tvzf "$layer" --numeric-owner | awk '{ print $2 }' | sort -u)
+[ "$owners" = 0/0 ] || fail "owners in the layer: $owners"
+tar -xzf "$layer" -C "$work/rootfs"
+for program in temp template; do
+    readelf --section-headers --wide "$work/rootfs/usr/bin/$program" | grep -q '\.symtab' &&
+        fail "/usr/bin/$program is not stripped"
+    built_for=$("$here/elf_debian_architecture.sh" "$work/rootfs/usr/bin/$program")
+    [ "$built_for" = "$debian_architecture" ] ||
+        fail "platform $platform, yet $program is for $built_for, not $debian_architecture"
+done
+# The variant of 32-bit ARM is the processor architecture the programs were built for.
+if [ "$oci_architecture" = arm ]; then
+    cpu=$(readelf --arch-specific "$work/rootfs/usr/bin/template" | sed -n 's/^ *Tag_CPU_arch: //p')
+    [ "$cpu" = "$oci_variant" ] ||
+        fail "platform $platform, yet the programs are built for ARM $cpu"
+fi
+echo "platform $platform, programs for $debian_architecture"
+
+TEMP_PROGRAM="$work/rootfs/usr/bin/temp" TEMPLATE_PROGRAM="$work/rootfs/usr/bin/template" \
+    TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1
+
+# Another architecture's image cannot run in a container here without binfmt_misc.
+[ $# -eq 0 ] || exit 0
+
+# podman, with everything of its own in the test's folder: storage, run-time state, settings.
+# runc, not crun: Debian 12's crun refuses hybrid cgroup hierarchies. No default ulimits: a
+# container may not be given more open files than this process has.
+cat >"$work/containers.conf" <<EOF
+[containers]
+default_ulimits = []
+[engine]
+runtime = "runc"
+cgroup_manager = "cgroupfs"
+events_logger = "none"
+tmp_dir = "$work/podman-tmp"
+EOF
+cat >"$work/storage.conf" <<EOF
+[storage]
+driver = "vfs"
+graphroot = "$work/storage"
+runroot = "$work/run"
+EOF
+podman_private() {
+    CONTAINERS_CONF="$work/containers.conf" CONTAINERS_STORAGE_CONF="$work/storage.conf" \
+        podman "$@"
+}
+podman_in_use=1
+if ! podman_private info >"$work/podman-info.log" 2>&1; then
+    if [ -n "${CI:-}" ]; then
+        cat "$work/podman-info.log" >&2
+        fail "podman cannot run here"
+    fi
+    reason=$(tail -n 1 "$work/podman-info.log")
+    [ -d /sys/fs/cgroup ] || reason="no cgroup file system at /sys/fs/cgroup ($reason)"
+    echo "skipped: podman cannot run here: $reason"
+    exit 77
+fi
+loaded=$(podman_private load --quiet --input "$image")
+echo "$loaded"
+name=${loaded#Loaded image: }
+for case in "template:success" "temp:  "; do
+    program=${case%%:*}
+    podman_private run --rm --network none "$name" "$program" >"$work/out" 2>"$work/err" &&
+        run_status=0 || run_status=$?
+    printf '%s' "${case#*:}" >"$work/expected"
+    cmp -s "$work/out" "$work/expected" && [ "$run_status" = 0 ] || {
+        cat "$work/err" >&2
+        fail "podman run $program: status $run_status, output '$(cat "$work/out")'"
+    }
+    echo "podman run $name $program: $(wc -c <"$work/out") bytes as expected, status 0"
+done

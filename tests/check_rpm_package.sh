@@ -1,0 +1,119 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Builds the .rpm, checks it with rpmlint and its header (name, version, architecture against
+# the programs' ELF header, dependencies, licence files), installs it with rpm into an empty
+# root, runs the black-box suite on the installed programs, erases it and checks that nothing
+# is left.
+# usage: check_rpm_package.sh CPACK_CONFIG RPMLINT_CONFIG BLACK_BOX_TESTS static|dynamic
+#            DEBIAN_ARCHITECTURE RPM_ARCHITECTURE [EMULATOR...]
+# A cross-built suite runs under EMULATOR, and starts the programs through it too.
+set -eu
+here=$(dirname "$0")
+config=$1
+rpmlint_config=$2
+suite=$3
+link=$4
+debian_architecture=$5
+rpm_architecture=$6
+shift 6
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+cpack --config "$config" -G RPM -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
+package=$(find "$work/out" -maxdepth 1 -name '*.rpm')
+query() { # FORMAT
+    rpm --query --package --queryformat "$1" "$package"
+}
+
+# rpmlint's findings, with this project's settings (packaging/rpmlint.toml.in): none at all.
+# Its scratch files go to the test's own folder.
+sed "s|^ExtractDir = .*||" "$rpmlint_config" >"$work/rpmlint.toml"
+echo "ExtractDir = \"$work\"" >>"$work/rpmlint.toml"
+rpmlint --strict --config "$work/rpmlint.toml" "$package" >"$work/rpmlint.log" 2>&1 ||
+    { cat "$work/rpmlint.log" >&2; fail "rpmlint has findings"; }
+tail -n 1 "$work/rpmlint.log"
+
+# NAME-VERSION-RELEASE.ARCH.rpm, as the header has it.
+[ "$(basename "$package")" = "$(query '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}').rpm" ] ||
+    fail "$(basename "$package"): file name and header differ ($(query '%{NVRA}'))"
+[ "$(query '%{ARCH}')" = "$rpm_architecture" ] ||
+    fail "Arch: $(query '%{ARCH}'), expected $rpm_architecture"
+for tag in SUMMARY DESCRIPTION LICENSE PACKAGER CHANGELOGTEXT; do
+    [ -n "$(query "%{$tag}")" ] && [ "$(query "%{$tag}")" != "(none)" ] || fail "package lacks $tag"
+done
+echo "$(query '%{NVRA}'): $(query '%{LICENSE}')"
+
+# Static programs need nothing but what rpm itself provides; the dynamic ones the C and C++
+# runtimes, as rpmbuild found them.
+requires=$(query '[%{REQUIRENAME}\n]')
+case $link in
+    static)
+        beyond_rpm=$(echo "$requires" | grep -v '^rpmlib(' || true)
+        [ -z "$beyond_rpm" ] || fail "static programs, yet Requires: $beyond_rpm"
+        ;;
+    dynamic)
+        for library in libc.so.6 libstdc++.so.6; do
+            echo "$requires" | grep -q "^$library" || fail "no $library in Requires: $requires"
+        done
+        ;;
+esac
+echo "Requires: $(echo "$requires" | tr '\n' ' ')"
+
+# The licence texts are marked as such.
+licences=$(rpm --query --package --licensefiles "$package")
+expected_licences=/usr/share/licenses/temp-template/LICENSE
+[ "$link" = dynamic ] || expected_licences="$expected_licences /usr/share/licenses/temp-template/LGPL-2.1"
+for licence in $expected_licences; do
+    echo "$licences" | grep -qx "$licence" || fail "$licence is not a %license file: $licences"
+done
+
+# Into an empty root, with a database of its own. The programs of another architecture
+# install as well (--ignorearch) and run under the emulator; the dynamic ones take the build
+# machine's libraries, which no package in that root provides (--nodeps).
+root="$work/root"
+database=/var/lib/rpm
+# Debian's rpm asks for this before it installs or erases anything.
+debian_rpm=""
+rpm --help 2>/dev/null | grep -q -- --force-debian && debian_rpm=--force-debian
+rpm_root() {
+    rpm --root "$root" --dbpath "$database" "$@"
+}
+rpm_root --initdb
+nodeps=""
+[ "$link" = static ] || nodeps=--nodeps
+rpm_root --install $debian_rpm --ignorearch $nodeps "$package"
+rpm_root --verify $nodeps temp-template ||
+    fail "installed files differ from the package"
+echo "installed files:"
+rpm_root --query --list temp-template | sed 's/^/  /'
+for file in /usr/bin/temp /usr/bin/template /usr/share/man/man1/temp.1.gz \
+    /usr/share/man/man1/template.1.gz /usr/share/doc/temp-template/THIRD-PARTY-NOTICES.md \
+    /usr/share/cmake/temp-template/temp-template-config.cmake; do
+    [ -f "$root$file" ] || fail "package lacks $file"
+done
+for program in temp template; do
+    readelf --section-headers --wide "$root/usr/bin/$program" | grep -q '\.symtab' &&
+        fail "/usr/bin/$program is not stripped"
+done
+built_for=$("$here/elf_debian_architecture.sh" "$root/usr/bin/template")
+[ "$built_for" = "$debian_architecture" ] ||
+    fail "Arch: $(query '%{ARCH}'), yet the programs are for $built_for, not $debian_architecture"
+
+TEMP_PROGRAM="$root/usr/bin/temp" TEMPLATE_PROGRAM="$root/usr/bin/template" \
+    TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1
+
+# Erased, nothing of it is left: no file, none of the folders it owned, and no folder of its
+# name that it made without owning it. The system's folders above them stay, as they would
+# on a system where another package owns them.
+owned=$(rpm_root --query --list temp-template)
+rpm_root --erase $debian_rpm $nodeps temp-template
+left=$(find "$root" -path "$root$database" -prune -o \( ! -type d -o -name '*temp-template*' \) -print)
+[ -z "$left" ] || fail "left after erasing: $left"
+for path in $owned; do
+    [ ! -e "$root$path" ] || fail "left after erasing: $path"
+done
+echo "erased: nothing left"
