@@ -8,10 +8,6 @@ include(CMakePackageConfigHelpers)
 if(WIN32)
     # Windows users unpack and run: programs and documents at the top of the archive.
     set(TEMP_TEMPLATE_DOC_DESTINATION .)
-else()
-    set(TEMP_TEMPLATE_DOC_DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-endif()
-if(WIN32)
     # What a Windows user opens: a README of their own, not the developers', and the licence and
     # notices as text files with Windows line ends, which every editor there shows as such.
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -26,6 +22,7 @@ if(WIN32)
     install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
         "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
 else()
+    set(TEMP_TEMPLATE_DOC_DESTINATION "${CMAKE_INSTALL_DOCDIR}")
     install(FILES README.md THIRD-PARTY-NOTICES.md DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
     # Debian's form of the licence, which covers this package whole; other Unix packages and
     # installs carry it too, so that every one has the same documents.
@@ -42,38 +39,24 @@ else()
         DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
         COMMENT "Writing the changelog in Debian's form"
         VERBATIM)
-    # The same in rpm's form, for the .rpm's %changelog (Packaging.cmake).
-    set(TEMP_TEMPLATE_RPM_RELEASE 1)
-    set(TEMP_TEMPLATE_RPM_CHANGELOG "${PROJECT_BINARY_DIR}/rpm-changelog")
-    add_custom_command(OUTPUT "${TEMP_TEMPLATE_RPM_CHANGELOG}"
-        COMMAND "${CMAKE_COMMAND}" -DFORMAT=rpm "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-            "-DOUTPUT=${TEMP_TEMPLATE_RPM_CHANGELOG}" -DPACKAGE=temp-template
-            "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}" -DRELEASE=${TEMP_TEMPLATE_RPM_RELEASE}
-            -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
-        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
-        COMMENT "Writing the changelog in rpm's form"
-        VERBATIM)
-    add_custom_target(temp_template_changelog ALL
-        DEPENDS "${changelog}.gz" "${TEMP_TEMPLATE_RPM_CHANGELOG}")
+    add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")
     install(FILES "${changelog}.gz" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
     # glibc's licence asks that its text go with programs that contain glibc. Debian systems
     # hold it; the .deb points there instead (Packaging.cmake leaves the component out of it).
     get_target_property(link_kind temp_template_link_mode TEMP_TEMPLATE_LINK_KIND)
     set(lgpl_text /usr/share/common-licenses/LGPL-2.1)
-    if(NOT link_kind STREQUAL "dynamic" AND EXISTS "${lgpl_text}")
-        install(FILES "${lgpl_text}" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}"
-            COMPONENT licence_texts)
-    elseif(NOT link_kind STREQUAL "dynamic")
-        message(WARNING "${lgpl_text} not found: the packages lack glibc's licence text")
-    endif()
     # Where rpm-based systems keep a package's licence texts, marked %license in the .rpm;
     # the container image carries them too. Only those two take the component.
     set(TEMP_TEMPLATE_LICENCE_DESTINATION "${CMAKE_INSTALL_DATADIR}/licenses/temp-template")
     install(FILES LICENSE DESTINATION "${TEMP_TEMPLATE_LICENCE_DESTINATION}"
         COMPONENT licences EXCLUDE_FROM_ALL)
     if(NOT link_kind STREQUAL "dynamic" AND EXISTS "${lgpl_text}")
+        install(FILES "${lgpl_text}" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}"
+            COMPONENT licence_texts)
         install(FILES "${lgpl_text}" DESTINATION "${TEMP_TEMPLATE_LICENCE_DESTINATION}"
             COMPONENT licences EXCLUDE_FROM_ALL)
+    elseif(NOT link_kind STREQUAL "dynamic")
+        message(WARNING "${lgpl_text} not found: the packages lack glibc's licence text")
     endif()
     # What lintian is told about the static programs; only the .deb takes them (Packaging.cmake
     # asks for the component).

@@ -38,6 +38,7 @@ if(WIN32)
     endif()
     set(CPACK_GENERATOR ZIP)
 else()
+    include(LinuxTargets)
     # Debian's architecture names: a Linux cross build names its target's (the toolchain file's
     # TEMP_TEMPLATE_DEBIAN_ARCHITECTURE); natively, dpkg knows, and elsewhere the table of Linux
     # targets maps the processor to its name.
@@ -47,7 +48,6 @@ else()
             execute_process(COMMAND "${DPKG_EXECUTABLE}" --print-architecture
                 OUTPUT_VARIABLE TEMP_TEMPLATE_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
         else()
-            include(LinuxTargets)
             temp_template_linux_target(processor "${CMAKE_SYSTEM_PROCESSOR}" target)
             string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
             set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${target_debian}")
@@ -58,7 +58,6 @@ else()
     endif()
     # The target's names for rpm and for a container image's platform, from the same table;
     # none for an architecture that it lacks.
-    include(LinuxTargets)
     temp_template_linux_target(debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}" names)
     set(TEMP_TEMPLATE_RPM_ARCHITECTURE "${names_rpm}")
     string(REPLACE "/" ";" oci_platform "${names_oci}/")
@@ -106,13 +105,24 @@ endif()
 if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
     # NAME-VERSION-RELEASE.ARCH.rpm, as Fedora and openSUSE name theirs, the dynamic build's
     # too (rpm tools expect the name to match the header; the build folders keep them apart).
+    set(rpm_release 1)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_RPM_ARCHITECTURE}")
-    set(CPACK_RPM_PACKAGE_RELEASE "${TEMP_TEMPLATE_RPM_RELEASE}")
-    set(CPACK_RPM_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${TEMP_TEMPLATE_RPM_RELEASE}.${TEMP_TEMPLATE_RPM_ARCHITECTURE}.rpm")
+    set(CPACK_RPM_PACKAGE_RELEASE "${rpm_release}")
+    set(CPACK_RPM_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${rpm_release}.${TEMP_TEMPLATE_RPM_ARCHITECTURE}.rpm")
     set(CPACK_RPM_PACKAGE_SUMMARY "Console programs that write a fixed text")
     set(CPACK_RPM_PACKAGE_LICENSE "${TEMP_TEMPLATE_SHIPPED_LICENCE}")
     set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
-    set(CPACK_RPM_CHANGELOG_FILE "${TEMP_TEMPLATE_RPM_CHANGELOG}")
+    # The %changelog, made from CHANGELOG.md as the .deb's is (Install.cmake).
+    set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
+    add_custom_command(OUTPUT "${CPACK_RPM_CHANGELOG_FILE}"
+        COMMAND "${CMAKE_COMMAND}" -DFORMAT=rpm "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+            "-DOUTPUT=${CPACK_RPM_CHANGELOG_FILE}" -DPACKAGE=temp-template
+            "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}" -DRELEASE=${rpm_release}
+            -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+        COMMENT "Writing the changelog in rpm's form"
+        VERBATIM)
+    add_custom_target(temp_template_rpm_changelog ALL DEPENDS "${CPACK_RPM_CHANGELOG_FILE}")
     # Dependencies as rpmbuild computes them from the programs: the dynamic build's shared
     # libraries, nothing for the static one.
     set(CPACK_RPM_PACKAGE_AUTOREQ ON)
@@ -142,8 +152,8 @@ if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
     endif()
     configure_file(packaging/rpmlint.toml.in rpmlint.toml @ONLY)
     # - cpack has stripped the programs with the target's strip, and the man pages are
-    #   compressed: rpm's own post-install steps would run the build machine's strip and drop
-    #   the .comment section that holds the hardening record.
+    #   compressed: rpm's own post-install steps would strip them again with the build
+    #   machine's strip, which knows no other architecture.
     # - No /usr/lib/.build-id links: there are no debug packages for them to point into.
     # - Reproducible: the build time is SOURCE_DATE_EPOCH (set by CPackProjectConfig), file
     #   times are clamped to it, and no machine's name gets in.
