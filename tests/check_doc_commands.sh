@@ -84,7 +84,7 @@ run_logged() { # WHERE COMMAND...: runs it; here its output is shown only when i
     local where=$1 log=/dev/stdout
     shift
     [ "$mode" = ci ] || log=$(mktemp "$work/log.XXXXXX")
-    echo "$where: running"
+    [ "$mode" = suite ] || echo "$where: running"
     if "$@" >"$log" 2>&1; then
         echo "$where: passed"
         ran=$((ran + 1))
