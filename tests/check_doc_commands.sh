@@ -29,6 +29,9 @@ rm -rf "$work"
 mkdir -p "$work/blocks"
 cd "$source_dir" || exit 1
 
+shopt -s nullglob
+documents=(docs/*.md)
+shopt -u nullglob
 # Every fenced block to a file of its own; an index line each: number, file, line, language,
 # marker.
 awk -v out="$work/blocks" '
@@ -47,7 +50,7 @@ awk -v out="$work/blocks" '
         next
     }
     { previous = $0 }
-' README.md $(ls docs/*.md 2>/dev/null)
+' README.md "${documents[@]}"
 
 failures=0 skipped=0 ran=0
 fail() { # WHERE MESSAGE
