@@ -111,9 +111,11 @@ while IFS=$'\t' read -r n file line language marker; do
             fail "$where" "no step of .ci/run runs 'check_doc_commands.sh ci $argument'"
         fi
         [ "$mode" = ci ] && [ "$argument" = "$step" ] && ci_blocks+=("$n")
-        # The commit that a FetchContent example names must be one of this repository's.
+        # The commit that a FetchContent example names must be one of this repository's, where
+        # this is a clone with its history (not a source package or a shallow clone).
         commit=$(sed -n 's/^ *GIT_TAG \([0-9a-f]\{40\}\)\b.*/\1/p' "$work/blocks/$n")
-        if [ "$mode" = suite ] && [ -n "$commit" ] && [ -d .git ] &&
+        if [ "$mode" = suite ] && [ -n "$commit" ] && [ -d .git ] && command -v git >/dev/null &&
+            [ "$(git rev-parse --is-shallow-repository 2>/dev/null)" = false ] &&
             ! git cat-file -e "$commit^{commit}" 2>/dev/null; then
             fail "$where" "names commit $commit, which this repository does not hold"
         fi
