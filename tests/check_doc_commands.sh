@@ -83,12 +83,18 @@ have_tool() { # WHERE LANGUAGE
     fi
     return 1
 }
-run_logged() { # WHERE COMMAND...: runs it; here its output is shown only when it fails
-    local where=$1 log=/dev/stdout
+run_logged() { # WHERE COMMAND...: runs it; in the suite its output is shown only when it fails
+    local where=$1 log
     shift
-    [ "$mode" = ci ] || log=$(mktemp "$work/log.XXXXXX")
-    [ "$mode" = suite ] || echo "$where: running"
-    if "$@" >"$log" 2>&1; then
+    if [ "$mode" = ci ]; then
+        # CI's log shows it as it runs.
+        echo "$where: running"
+        log() { "$@" 2>&1; }
+    else
+        log=$(mktemp "$work/log.XXXXXX")
+        log() { "$@" >"$log" 2>&1; }
+    fi
+    if log "$@"; then
         echo "$where: passed"
         ran=$((ran + 1))
     else
