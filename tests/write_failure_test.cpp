@@ -381,6 +381,7 @@ struct WriteAnswers {
     std::function<std::size_t(std::size_t)> claimed;
     int exit_status = 0;
     std::optional<int> reported_errno;
+    bool beyond_the_buffer = false; // the count passes the end of the program's buffer
 };
 
 std::ostream& operator<<(std::ostream& os, const WriteAnswers& answers) {
@@ -435,7 +436,7 @@ const std::vector<WriteAnswers> write_answers = {
      [](std::size_t size) { return "retval=" + std::to_string(size + 1) + ":when=1"; }, false,
      nothing, 1, EIO},
     {"count_far_beyond_asked", Answered::stdout_writes, answer("retval=65536:when=1"), false,
-     nothing, 1, EIO},
+     nothing, 1, EIO, true},
     // Four answers of 0 in a row fail the write; three are tried past.
     {"zero_three_times_then_taken", Answered::stdout_writes, answer("retval=0:when=1..3"), false,
      nothing, 0, std::nullopt},
@@ -459,7 +460,7 @@ const std::vector<WriteAnswers> write_answers = {
     {"report_zero_three_times", Answered::stderr_report, answer("retval=0:when=2..4"), false,
      nothing, 1, ENOSPC},
     {"report_count_beyond_asked", Answered::stderr_report, answer("retval=4096:when=2"), false,
-     all_of_it, 1, ENOSPC},
+     all_of_it, 1, ENOSPC, true},
 };
 
 class WriteAnswer : public testing::TestWithParam<std::tuple<Program, WriteAnswers>> {};
@@ -474,6 +475,13 @@ TEST_P(WriteAnswer, IsFollowedToTheEnd) {
         only_path = options.stdout_path;
     } else {
         options.output = spawn::Output::full_device;
+    }
+    if (programs_sanitized && answers.answered == Answered::stderr_report) {
+        GTEST_SKIP() << "the sanitizers' runtime writes to a pipe of its own to probe memory, "
+                        "and strace counts those writes among the ones it answers";
+    }
+    if (programs_sanitized && answers.beyond_the_buffer) {
+        GTEST_SKIP() << "the sanitizers' write interceptor reads as many bytes as the count says";
     }
     if (answers.zero_beneath) {
 #ifdef PROGRAM_EMULATOR
@@ -539,11 +547,13 @@ TEST(OneWrite, OfTheWholeTextPerRun) {
         ASSERT_FALSE(result->timed_out);
         EXPECT_EQ(result->exit_status, 0);
         EXPECT_EQ(result->out, program.text);
-        // strace shows each write as write(FD, "BYTES", COUNT) = TAKEN; nothing else writes
-        // to descriptor 1 or 2.
+        // strace shows each write as write(FD, "BYTES", COUNT) = TAKEN; nothing else may write
+        // to descriptor 1 or 2 (the sanitizers' runtime writes to a pipe of its own).
         std::vector<std::string> writes;
         for (std::size_t at = 0; (at = trace.find("write(", at)) != std::string::npos; ++at) {
-            writes.push_back(trace.substr(at, trace.find('\n', at) - at));
+            if (trace.compare(at, 8, "write(1,") == 0 || trace.compare(at, 8, "write(2,") == 0) {
+                writes.push_back(trace.substr(at, trace.find('\n', at) - at));
+            }
         }
         const std::string size = std::to_string(program.text.size());
         ASSERT_EQ(writes.size(), 1U) << trace;
