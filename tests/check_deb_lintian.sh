@@ -19,7 +19,9 @@ lintian --fail-on error,warning --pedantic "$package" >"$work/lintian.log" 2>&1 
 grep -v 'running with root privileges' "$work/lintian.log" || true
 [ "$status" -eq 0 ] || { echo "lintian has findings in $(basename "$package") (status $status)" >&2; exit 1; }
 
-lintian --show-overrides "$package" >"$work/overrides.log" 2>&1 || { cat "$work/overrides.log" >&2; exit 1; }
+# Overridden tags count towards the exit status here; the first run judged them.
+lintian --show-overrides --fail-on none "$package" >"$work/overrides.log" 2>&1 ||
+    { cat "$work/overrides.log" >&2; exit 1; }
 grep '^N:' "$work/overrides.log" || true
 if grep -q '^N:.*SPDX' "$work/overrides.log"; then
     echo "lintian shows the licence line as the reason for an override" >&2
