@@ -100,6 +100,14 @@ elseif(NOT WIN32)
         # CPack has no variable for this field; the Source field's value ends the line before.
         set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
     endif()
+else()
+    # GCC's runtimes and mingw-w64's (THIRD-PARTY-NOTICES.md).
+    include(StaticBuiltUsing)
+    static_built_using("libstdc++.a;libgcc.a;libgcc_eh.a;libmingw32.a;libmingwex.a" built_using)
+endif()
+if(NOT link_kind STREQUAL "dynamic")
+    # For the release's SBOM (packaging/release), which lists what each program links in.
+    file(CONFIGURE OUTPUT static-built-using CONTENT "${built_using}\n")
 endif()
 
 # What the shipped programs are under, as an SPDX expression: this project's licence, and the
