@@ -25,8 +25,8 @@ import zipfile
 GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
 GLIBC = "LGPL-2.1-or-later"
 LICENCES = [
-    (r"glibc|cross-toolchain-base(-ports)?", GLIBC),
-    (r"gcc-[0-9]+(-cross(-ports)?)?|gcc-mingw-w64", GCC),
+    (r"glibc|cross-toolchain-base(-[a-z]+)?", GLIBC),
+    (r"gcc-[0-9]+(-cross(-[a-z]+)?)?|gcc-mingw-w64", GCC),
     (r"llvm-toolchain-[0-9]+", "Apache-2.0 WITH LLVM-exception"),
     (r"mingw-w64", "ZPL-2.1 AND LicenseRef-gdtoa"),
 ]
@@ -48,7 +48,7 @@ def licence_of(source):
     for pattern, licence in LICENCES:
         if re.fullmatch(pattern, source):
             return licence
-    return "NOASSERTION"
+    sys.exit(f"spdx-sbom: no licence known for the source package {source}")
 
 
 def spdx_id(kind, text):

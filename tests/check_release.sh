@@ -53,6 +53,15 @@ flip_byte() { # FILE: one byte in its middle changed, its size kept
     printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$1" bs=1 seek="$offset" conv=notrunc status=none
 }
 
+# The commands of the README's "Verify" section, the Nth block of it, for the release at URL
+# (the placeholder URL is where a user names where it is published).
+readme_block() { # N [URL]
+    awk -v n="$1" '/^## / { inside = ($0 == "## Verify") }
+        inside && /^```sh$/ { if (++count == n) grab = 1; next }
+        grab && /^```$/ { exit }
+        grab' "$here/../README.md" | sed "s|^url=URL\$|url=${2:-URL}|"
+}
+
 # A key of someone else, to sign with where the users' key is not the signer.
 "$here/make_openpgp_key.sh" "$(mkdir -p "$scratch/other" && echo "$scratch/other")" "someone else"
 other_gpg() {
@@ -71,6 +80,16 @@ if [ "$(fingerprint "$release/temp-template-archive-key.asc")" = "$(fingerprint 
     pass "temp-template-archive-key.asc is the trusted key"
 else
     fail "temp-template-archive-key.asc is not the trusted key"
+fi
+
+# As the README says: the key, SHA256SUMS and its signature, a file fetched and checked.
+mkdir -p "$scratch/user"
+if (cd "$scratch/user" && GNUPGHOME=$scratch/gnupg bash -euo pipefail -c "$(readme_block 1 "file://$release")") \
+    >"$scratch/user.log" 2>&1 && grep -q 'Good signature' "$scratch/user.log" &&
+    grep -q ': OK$' "$scratch/user.log"; then
+    pass "the README's checks of SHA256SUMS and a file fetched: $(grep ': OK$' "$scratch/user.log")"
+else
+    fail "the README's checks: $(tail -n 5 "$scratch/user.log")"
 fi
 
 # SHA256SUMS over every file, and its signature; a changed file, a changed list, another signer.
@@ -107,6 +126,15 @@ done
 cp "$release/rpm/temp-template-dynamic-"*.rpm "$scratch/changed.rpm"
 flip_byte "$scratch/changed.rpm"
 refused "a changed .rpm by rpm -K" 'NOT OK' rpmkeys --dbpath "$rpmdb" --checksig "$scratch/changed.rpm"
+# The two builds are alternatives: rpm installs one at a time.
+rpm_architecture=$(rpm --eval '%{_arch}')
+debian_rpm=""
+rpm --help 2>/dev/null | grep -q -- --force-debian && debian_rpm=--force-debian
+rpm --root "$scratch/rpm-root" --initdb
+rpm --root "$scratch/rpm-root" --install $debian_rpm --nosignature \
+    "$release"/rpm/temp-template-[0-9]*."$rpm_architecture".rpm >/dev/null 2>&1
+refused "by rpm: temp-template-dynamic beside temp-template" 'conflicts with \(installed\) temp-template-[0-9]' rpm --root "$scratch/rpm-root" \
+    --install --test $debian_rpm --nosignature "$release"/rpm/temp-template-dynamic-[0-9]*."$rpm_architecture".rpm
 gpgv --keyring "$scratch/trusted.gpg" "$release/rpm/repodata/repomd.xml.asc" \
     "$release/rpm/repodata/repomd.xml" 2>/dev/null && pass "gpgv repomd.xml.asc" || fail "gpgv repomd.xml.asc"
 
@@ -114,20 +142,15 @@ gpgv --keyring "$scratch/trusted.gpg" "$release/rpm/repodata/repomd.xml.asc" \
 # same with the metadata signed by another key.
 dnf_install() { # REPOSITORY ROOT
     mkdir -p "$2" "$scratch/repos.d"
-    cat >"$scratch/repos.d/temp-template.repo" <<EOF
-[temp-template]
-name=temp-template
-baseurl=file://$1
-enabled=1
-gpgcheck=1
-repo_gpgcheck=1
-gpgkey=file://$trusted
-EOF
+    # The README's repository file, for the release at file://REPOSITORY/..
+    readme_block 3 | sed -n '/^\[temp-template\]$/,/^EOF$/p' | grep -v '^EOF$' |
+        sed "s|\$url/temp-template-archive-key.asc|file://$trusted|; s|\$url|file://$(dirname "$1")|" \
+        >"$scratch/repos.d/temp-template.repo"
+    grep -q '^repo_gpgcheck=1$' "$scratch/repos.d/temp-template.repo" || { echo "no repository file in the README" >&2; return 1; }
     dnf --assumeyes --installroot="$2" --releasever=12 --setopt=reposdir="$scratch/repos.d" \
         --setopt=cachedir="$scratch/dnf-cache" --setopt=install_weak_deps=False \
         --setopt=tsflags=nodocs --noplugins install temp-template
 }
-rpm_architecture=$(rpm --eval '%{_arch}')
 if dnf_install "$release/rpm" "$scratch/dnf-root" >"$scratch/dnf.log" 2>&1 &&
     [ "$("$scratch/dnf-root/usr/bin/template")" = success ] &&
     [ "$("$scratch/dnf-root/usr/bin/temp")" = "  " ]; then
@@ -135,10 +158,11 @@ if dnf_install "$release/rpm" "$scratch/dnf-root" >"$scratch/dnf.log" 2>&1 &&
 else
     fail "dnf install: $(tail -n 5 "$scratch/dnf.log")"
 fi
-cp -a "$release/rpm" "$scratch/rpm-other"
-resign "$scratch/rpm-other/repodata/repomd.xml"
+mkdir -p "$scratch/other-release"
+cp -a "$release/rpm" "$scratch/other-release/rpm"
+resign "$scratch/other-release/rpm/repodata/repomd.xml"
 rm -rf "$scratch/dnf-cache"
-refused "by dnf: metadata signed by another key" 'Bad GPG signature' dnf_install "$scratch/rpm-other" "$scratch/dnf-root-other"
+refused "by dnf: metadata signed by another key" 'Bad GPG signature' dnf_install "$scratch/other-release/rpm" "$scratch/dnf-root-other"
 
 # apt in a fresh Debian 12 root, the repository added with signed-by= the trusted key.
 mirror=$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{ print $2 }' | grep -v security | head -n 1 || true)
@@ -154,15 +178,15 @@ cp -a "$base/." "$root/"
 rm -f "$root/etc/apt/sources.list" "$root"/etc/apt/sources.list.d/*
 mount -t proc proc "$root/proc"
 cp -a "$release/apt" "$root/srv/apt"
-install -D -m 644 "$trusted" "$root/etc/apt/keyrings/temp-template.asc"
-echo 'deb [signed-by=/etc/apt/keyrings/temp-template.asc] file:/srv/apt stable main' \
-    >"$root/etc/apt/sources.list.d/temp-template.list"
+# The key that the README's first commands fetched; the root's own user runs the commands
+# that the README gives with sudo.
+cp "$scratch/user/temp-template-archive-key.asc" "$root/root/"
 in_root() {
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
 }
-if in_root apt-get update >"$scratch/apt.log" 2>&1 && in_root apt-get install -y temp-template >>"$scratch/apt.log" 2>&1 &&
-    [ "$(in_root template)" = success ] && [ "$(in_root temp)" = "  " ]; then
-    pass "apt-get update && apt-get install temp-template in Debian 12; both run"
+if in_root bash -euo pipefail -c "cd /root && url=file:/srv && $(readme_block 2 | sed 's/sudo //g')" >"$scratch/apt.log" 2>&1 &&
+    grep -q '^success$' "$scratch/apt.log" && [ "$(in_root temp)" = "  " ]; then
+    pass "the README's apt commands in Debian 12: temp-template installed, both run"
 else
     fail "apt: $(tail -n 5 "$scratch/apt.log")"
 fi
