@@ -26,7 +26,8 @@ while IFS='|' read -r name arguments expected; do
     name=$(echo $name) arguments=$(echo $arguments) expected=$(echo $expected)
     rm -rf out .out.partial.* 2>/dev/null || true
     # shellcheck disable=SC2086 # the arguments are words
-    if message=$("$release" $arguments 2>&1 >/dev/null); then
+    # A preset that does not exist: were a refusal missed, the build would stop at once.
+    if message=$("$release" --preset no-such-preset $arguments 2>&1 >/dev/null); then
         echo "FAIL $name: accepted: $arguments" >&2
         failures=$((failures + 1))
         continue
@@ -59,7 +60,7 @@ CASES
 
 # The same key, named by the environment instead, is refused the same way.
 if message=$(TEMP_TEMPLATE_SIGN_OPENPGP_KEY=keys/key.asc TEMP_TEMPLATE_SIGN_OPENPGP_PASSPHRASE_FILE=wrong-passphrase \
-    "$release" out 2>&1 >/dev/null) || ! [[ $message == *"release: the passphrase in wrong-passphrase does not open keys/key.asc"* ]]; then
+    "$release" --preset no-such-preset out 2>&1 >/dev/null) || ! [[ $message == *"release: the passphrase in wrong-passphrase does not open keys/key.asc"* ]]; then
     echo "FAIL environment: said '$message'" >&2
     failures=$((failures + 1))
 else
