@@ -10,9 +10,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-mkdir "$work/keys" "$work/other"
-"$make_key" "$work/keys"
-"$make_key" "$work/other" "someone else"
+mkdir "$work/keys" "$work/other" "$work/expired" "$work/certify-only"
+"$make_key" "$work/keys" &
+"$make_key" "$work/other" "someone else" &
+"$make_key" "$work/expired" "expired" 20010101T000000 sign 1d &
+"$make_key" "$work/certify-only" "certifies only" 20010101T000000 cert &
+wait
 cd "$work"
 echo 'not the passphrase' >wrong-passphrase
 echo 'no key at all' >not-a-key.asc
@@ -54,6 +57,8 @@ two secret keys              | --openpgp-key two-keys.asc --openpgp-passphrase-f
 wrong passphrase             | --openpgp-key keys/key.asc --openpgp-passphrase-file wrong-passphrase out | the passphrase in wrong-passphrase does not open keys/key.asc
 another key's passphrase     | --openpgp-key keys/key.asc --openpgp-passphrase-file other/passphrase out | does not open keys/key.asc
 no passphrase for a locked key | --openpgp-key keys/key.asc out | keys/key.asc needs its passphrase
+expired key                  | --openpgp-key expired/key.asc --openpgp-passphrase-file expired/passphrase out | expired/key.asc cannot sign
+key that only certifies      | --openpgp-key certify-only/key.asc --openpgp-passphrase-file certify-only/passphrase out | certify-only/key.asc cannot sign
 passphrase file missing      | --openpgp-key keys/key.asc --openpgp-passphrase-file missing out | no readable passphrase file missing
 passphrase without a key     | --openpgp-passphrase-file keys/passphrase out | a passphrase file .* but no key
 CASES
