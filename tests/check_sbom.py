@@ -22,6 +22,10 @@ import tarfile
 import zipfile
 
 failures = []
+# SPDX's own lists of licence and exception identifiers, as Debian packages them
+# (node-spdx-license-ids, node-spdx-exceptions).
+LICENCE_IDS = "/usr/share/nodejs/spdx-license-ids/index.json"
+EXCEPTION_IDS = "/usr/share/nodejs/spdx-exceptions/index.json"
 
 
 def fail(message):
@@ -123,6 +127,20 @@ def main():
                     fail(f"{identifier}: checksum {checksum}")
         if not document.get(kind):
             fail(f"the document lists no {kind}")
+    # Every licence expression, of identifiers that SPDX lists or that the document defines.
+    with open(LICENCE_IDS, encoding="utf-8") as ids, open(EXCEPTION_IDS, encoding="utf-8") as exceptions:
+        known, known_exceptions = set(json.load(ids)), set(json.load(exceptions))
+    known |= {e["licenseId"] for e in document.get("hasExtractedLicensingInfos", [])}
+    for element in document.get("packages", []) + document.get("files", []):
+        for key in ["licenseConcluded", "licenseDeclared"]:
+            expression = element.get(key, "NOASSERTION")
+            if expression in {"NOASSERTION", "NONE"}:
+                continue
+            for term in re.split(r" (?:AND|OR) ", expression):
+                match = re.fullmatch(r"([A-Za-z0-9.+-]+)(?: WITH ([A-Za-z0-9.+-]+))?", term.strip("()"))
+                if not match or match.group(1) not in known or \
+                        (match.group(2) and match.group(2) not in known_exceptions):
+                    fail(f"{element['SPDXID']}: {key} '{expression}': '{term}' is no SPDX licence")
     files = {f["SPDXID"]: f for f in document.get("files", [])}
     for element in files.values():
         if "SHA1" not in {c["algorithm"] for c in element["checksums"]}:
