@@ -51,6 +51,12 @@ def licence_of(source):
     sys.exit(f"spdx-sbom: no licence known for the source package {source}")
 
 
+def purpose_of(path):
+    if path.endswith(".oci.tar"):
+        return "CONTAINER"
+    return "ARCHIVE" if path.endswith((".tar.gz", ".zip")) else "INSTALL"
+
+
 def spdx_id(kind, text):
     return "SPDXRef-" + kind + "-" + re.sub(r"[^A-Za-z0-9.-]", "-", text)
 
@@ -162,7 +168,7 @@ def main():
                 "licenseConcluded": "NOASSERTION",
                 "licenseDeclared": "MIT",
                 "copyrightText": "NOASSERTION",
-                "primaryPackagePurpose": "ARCHIVE" if path.endswith((".tar.gz", ".zip")) else "INSTALL",
+                "primaryPackagePurpose": purpose_of(path),
             })
             relationships.append({"spdxElementId": "SPDXRef-DOCUMENT",
                                   "relationshipType": "DESCRIBES", "relatedSpdxElement": package})
