@@ -7,6 +7,7 @@
 #   <!-- doc-test: ci STEP [FOLDER] -->  .ci/run, through "check_doc_commands.sh ci STEP", in
 #                                        FOLDER of the source tree
 #   <!-- doc-test: .ci/run -->           .ci/run itself: each command is one of its lines
+#   <!-- doc-test: script FILE -->       FILE, a check that .ci/run calls, reads and runs it
 # or the block's first line says "Not run by CI: why". A ```text block holds no commands.
 # Any other block fails the check: nothing would run it. Placeholders are filled in: VERSION,
 # and under CI sudo (root needs none) and the FetchContent URL (a clone of this repository).
@@ -132,6 +133,10 @@ while IFS=$'\t' read -r n file line language marker; do
             grep -qxF -- "$command" <(sed 's/^[[:space:]]*//' .ci/run) ||
                 fail "$where" ".ci/run has no line '$command'"
         done < <(sed -e 's/[[:space:]]\{1,\}#.*$//' -e '/^#/d' -e '/^[[:space:]]*$/d' "$work/blocks/$n")
+        ;;
+    script)
+        { [ -n "$argument" ] && [ -f "$argument" ]; } || fail "$where" "'doc-test: script' names no file of the tree"
+        grep -qF -- "$argument" .ci/run || fail "$where" ".ci/run never calls $argument"
         ;;
     "")
         if [ "$language" != text ] && ! head -n 1 "$work/blocks/$n" | grep -q 'Not run by CI: .'; then

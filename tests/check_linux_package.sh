@@ -50,7 +50,12 @@ esac
 newer=$(echo "$listing" | awk -v latest="$latest" '$4 " " $5 > latest { print $6 }')
 [ -z "$newer" ] || fail "files newer than the release time $latest: $newer"
 
-doc=share/doc/temp-template
+# The two builds are alternatives of different names, each of which takes the other's place.
+case $link in
+    dynamic) name=temp-template-dynamic other=temp-template ;;
+    *) name=temp-template other=temp-template-dynamic ;;
+esac
+doc=share/doc/$name
 files="bin/temp bin/template share/man/man1/temp.1.gz share/man/man1/template.1.gz $doc/copyright
     $doc/changelog.gz $doc/THIRD-PARTY-NOTICES.md"
 if [ "$format" = TGZ ]; then
@@ -70,6 +75,14 @@ built_for=$("$(dirname "$0")/elf_debian_architecture.sh" "$prefix/bin/template")
 if [ "$format" = DEB ]; then
     for field in Package Version Architecture Maintainer Description Section; do
         [ -n "$(dpkg-deb --field "$package" "$field")" ] || fail "package lacks $field"
+    done
+    [ "$(dpkg-deb --field "$package" Package)" = "$name" ] ||
+        fail "Package: $(dpkg-deb --field "$package" Package), expected $name"
+    [ "$(dpkg-deb --field "$package" Source)" = temp-template ] ||
+        fail "Source: $(dpkg-deb --field "$package" Source), expected temp-template"
+    for field in Conflicts Replaces; do
+        [ "$(dpkg-deb --field "$package" "$field")" = "$other" ] ||
+            fail "$field: $(dpkg-deb --field "$package" "$field"), expected $other"
     done
     depends=$(dpkg-deb --field "$package" Depends)
     built_using=$(dpkg-deb --field "$package" Static-Built-Using)

@@ -37,6 +37,15 @@ rpmlint --strict --config "$work/rpmlint.toml" "$package" >"$work/rpmlint.log" 2
     { cat "$work/rpmlint.log" >&2; fail "rpmlint has findings"; }
 tail -n 1 "$work/rpmlint.log"
 
+# The two builds are alternatives of different names that conflict with each other.
+case $link in
+    dynamic) name=temp-template-dynamic other=temp-template ;;
+    *) name=temp-template other=temp-template-dynamic ;;
+esac
+[ "$(query '%{NAME}')" = "$name" ] || fail "Name: $(query '%{NAME}'), expected $name"
+[ "$(query '[%{CONFLICTNAME}\n]')" = "$other" ] ||
+    fail "Conflicts: $(query '[%{CONFLICTNAME} ]'), expected $other"
+
 # NAME-VERSION-RELEASE.ARCH.rpm, as the header has it.
 [ "$(basename "$package")" = "$(query '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}').rpm" ] ||
     fail "$(basename "$package"): file name and header differ ($(query '%{NVRA}'))"
@@ -102,12 +111,12 @@ rpm_root --initdb
 nodeps=""
 [ "$link" = static ] || nodeps=--nodeps
 rpm_root --install $debian_rpm --ignorearch $nodeps "$package"
-rpm_root --verify $nodeps temp-template ||
+rpm_root --verify $nodeps "$name" ||
     fail "installed files differ from the package"
 echo "installed files:"
-rpm_root --query --list temp-template | sed 's/^/  /'
+rpm_root --query --list "$name" | sed 's/^/  /'
 for file in /usr/bin/temp /usr/bin/template /usr/share/man/man1/temp.1.gz \
-    /usr/share/man/man1/template.1.gz /usr/share/doc/temp-template/THIRD-PARTY-NOTICES.md \
+    /usr/share/man/man1/template.1.gz "/usr/share/doc/$name/THIRD-PARTY-NOTICES.md" \
     /usr/share/cmake/temp-template/temp-template-config.cmake; do
     [ -f "$root$file" ] || fail "package lacks $file"
 done
@@ -125,8 +134,8 @@ TEMP_PROGRAM="$root/usr/bin/temp" TEMPLATE_PROGRAM="$root/usr/bin/template" \
 # Erased, nothing of it is left: no file, none of the folders it owned, and no folder of its
 # name that it made without owning it. The system's folders above them stay, as they would
 # on a system where another package owns them.
-owned=$(rpm_root --query --list temp-template)
-rpm_root --erase $debian_rpm $nodeps temp-template
+owned=$(rpm_root --query --list "$name")
+rpm_root --erase $debian_rpm $nodeps "$name"
 left=$(find "$root" -path "$root$database" -prune -o \( ! -type d -o -name '*temp-template*' \) -print)
 [ -z "$left" ] || fail "left after erasing: $left"
 for path in $owned; do

@@ -21,14 +21,24 @@ set(CPACK_VERBATIM_VARIABLES ON)
 # (cpack -B chooses another folder).
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 
-# The static and the dynamic build give packages of different names, so that neither
-# overwrites the other.
+# The static and the dynamic build give packages of different names, so that one repository
+# can hold both: temp-template and temp-template-dynamic, each the other's alternative.
 get_target_property(link_kind temp_template_link_mode TEMP_TEMPLATE_LINK_KIND)
 if(link_kind STREQUAL "dynamic")
     set(link_suffix -dynamic)
+    set(other_package temp-template)
 else()
     set(link_suffix "")
+    set(other_package temp-template-dynamic)
 endif()
+set(TEMP_TEMPLATE_PACKAGE_NAME "${CPACK_PACKAGE_NAME}${link_suffix}")
+# Both install the same files, so only one at a time: installing either takes the other's
+# place (Debian: Conflicts with Replaces; rpm, which has no Replaces: Conflicts both ways).
+set(CPACK_DEBIAN_PACKAGE_NAME "${TEMP_TEMPLATE_PACKAGE_NAME}")
+set(CPACK_DEBIAN_PACKAGE_CONFLICTS "${other_package}")
+set(CPACK_DEBIAN_PACKAGE_REPLACES "${other_package}")
+set(CPACK_RPM_PACKAGE_NAME "${TEMP_TEMPLATE_PACKAGE_NAME}")
+set(CPACK_RPM_PACKAGE_CONFLICTS "${other_package}")
 
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -74,12 +84,14 @@ set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SY
 
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}")
 set(CPACK_DEBIAN_FILE_NAME
-    "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}${link_suffix}.deb")
+    "${TEMP_TEMPLATE_PACKAGE_NAME}_${PROJECT_VERSION}_${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}.deb")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(link_kind STREQUAL "dynamic")
     # libc6 and libstdc++6, as dpkg-shlibdeps finds them.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Both binary packages come of one source, whose name the changelog carries.
+    set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}")
 elseif(NOT WIN32)
     include(StaticBuiltUsing)
     get_target_property(runtime_archives temp_template_cxx_runtime TEMP_TEMPLATE_RUNTIME_ARCHIVES)
@@ -88,6 +100,14 @@ elseif(NOT WIN32)
         # CPack has no variable for this field; the Source field's value ends the line before.
         set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
     endif()
+else()
+    # GCC's runtimes and mingw-w64's (THIRD-PARTY-NOTICES.md).
+    include(StaticBuiltUsing)
+    static_built_using("libstdc++.a;libgcc.a;libgcc_eh.a;libmingw32.a;libmingwex.a" built_using)
+endif()
+if(NOT link_kind STREQUAL "dynamic")
+    # For the release's SBOM (packaging/release), which lists what each program links in.
+    file(CONFIGURE OUTPUT static-built-using CONTENT "${built_using}\n")
 endif()
 
 # What the shipped programs are under, as an SPDX expression: this project's licence, and the
@@ -103,12 +123,12 @@ if(NOT WIN32 AND NOT link_kind STREQUAL "dynamic")
 endif()
 
 if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
-    # NAME-VERSION-RELEASE.ARCH.rpm, as Fedora and openSUSE name theirs, the dynamic build's
-    # too (rpm tools expect the name to match the header; the build folders keep them apart).
+    # NAME-VERSION-RELEASE.ARCH.rpm, as Fedora and openSUSE name theirs (rpm tools expect the
+    # name to match the header).
     set(rpm_release 1)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_RPM_ARCHITECTURE}")
     set(CPACK_RPM_PACKAGE_RELEASE "${rpm_release}")
-    set(CPACK_RPM_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${rpm_release}.${TEMP_TEMPLATE_RPM_ARCHITECTURE}.rpm")
+    set(CPACK_RPM_FILE_NAME "${TEMP_TEMPLATE_PACKAGE_NAME}-${PROJECT_VERSION}-${rpm_release}.${TEMP_TEMPLATE_RPM_ARCHITECTURE}.rpm")
     set(CPACK_RPM_PACKAGE_SUMMARY "Console programs that write a fixed text")
     set(CPACK_RPM_PACKAGE_LICENSE "${TEMP_TEMPLATE_SHIPPED_LICENCE}")
     set(CPACK_RPM_PACKAGE_GROUP "Applications/System")

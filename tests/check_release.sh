@@ -1,0 +1,219 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# Verifies a release as its users do, with the key they were given, and shows that each check
+# refuses what it must: SHA256SUMS and its signature, every .rpm's signature, dnf installing
+# from the rpm repository with its checks on, apt in a fresh Debian 12 root installing from
+# the apt repository (and the dynamic package in the static one's place), and the SBOM.
+# Each check is also run on a copy with one file changed, or signed by another key, and must
+# fail there. Needs root (chroot), debootstrap, gnupg, rpm, dnf, python3.
+# usage: check_release.sh RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR
+# The Debian 12 base system is made once, from the archive this machine's apt uses, and kept
+# in WORK-DIR/debian-12-base; the rest of WORK-DIR is made anew on each run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+release=$(cd "$1" && pwd)
+trusted=$(realpath "$2")
+work=$(realpath -m "$3")
+mkdir -p "$work"
+base=$work/debian-12-base
+scratch=$work/run
+root=$scratch/debian-root
+cleanup() {
+    gpgconf --homedir "$scratch/gnupg" --kill all 2>/dev/null || true
+    if grep -q " $root/proc " /proc/self/mounts; then umount "$root/proc" || umount -l "$root/proc"; fi
+    # Never delete through a mount of the host's.
+    grep -q " $scratch/" /proc/self/mounts || rm -rf "$scratch"
+}
+trap cleanup EXIT
+cleanup
+mkdir -p "$scratch/gnupg"
+chmod 700 "$scratch/gnupg"
+failures=0
+pass() { echo "ok   $*"; }
+fail() {
+    echo "FAIL $*" >&2
+    failures=$((failures + 1))
+}
+refused() { # WHAT PATTERN COMMAND...: COMMAND must fail, saying why in words that PATTERN matches
+    local what=$1 pattern=$2
+    shift 2
+    if "$@" >"$scratch/refused.log" 2>&1; then
+        fail "not refused: $what"
+    elif ! grep -Eq "$pattern" "$scratch/refused.log"; then
+        fail "refused, but not for the reason: $what: $(tail -n 3 "$scratch/refused.log")"
+    else
+        pass "refused: $what ($(grep -Em1 "$pattern" "$scratch/refused.log" | sed 's/^ *//' | cut -c1-140))"
+    fi
+}
+flip_byte() { # FILE: one byte in its middle changed, its size kept
+    local size offset byte
+    size=$(stat -c %s "$1")
+    offset=$((size / 2))
+    byte=$(od -An -tu1 -j "$offset" -N1 "$1" | tr -d ' ')
+    printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$1" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+# The commands of the README's "Verify" section, the Nth block of it, for the release at URL
+# (the placeholder URL is where a user names where it is published).
+readme_block() { # N [URL]
+    awk -v n="$1" '/^## / { inside = ($0 == "## Verify") }
+        inside && /^```sh$/ { if (++count == n) grab = 1; next }
+        grab && /^```$/ { exit }
+        grab' "$here/../README.md" | sed "s|^url=URL\$|url=${2:-URL}|"
+}
+
+# A key of someone else, to sign with where the users' key is not the signer.
+"$here/make_openpgp_key.sh" "$(mkdir -p "$scratch/other" && echo "$scratch/other")" "someone else"
+other_gpg() {
+    gpg --homedir "$scratch/gnupg" --batch --quiet --pinentry-mode loopback \
+        --passphrase-file "$scratch/other/passphrase" "$@" 2>/dev/null
+}
+other_gpg --import "$scratch/other/key.asc"
+resign() { # FILE...: FILE.asc made anew, by the other key
+    for file in "$@"; do other_gpg --yes --armor --detach-sign --output "$file.asc" "$file"; done
+}
+gpg --homedir "$scratch/gnupg" --dearmor <"$trusted" >"$scratch/trusted.gpg"
+
+# The release's own copy of the key is the key the users were given.
+fingerprint() { gpg --homedir "$scratch/gnupg" --show-keys --with-colons "$1" | awk -F: '$1 == "fpr" { print $10; exit }'; }
+if [ "$(fingerprint "$release/temp-template-archive-key.asc")" = "$(fingerprint "$trusted")" ]; then
+    pass "temp-template-archive-key.asc is the trusted key"
+else
+    fail "temp-template-archive-key.asc is not the trusted key"
+fi
+
+# As the README says: the key, SHA256SUMS and its signature, a file fetched and checked.
+mkdir -p "$scratch/user"
+if (cd "$scratch/user" && GNUPGHOME=$scratch/gnupg bash -euo pipefail -c "$(readme_block 1 "file://$release")") \
+    >"$scratch/user.log" 2>&1 && grep -q 'Good signature' "$scratch/user.log" &&
+    grep -q ': OK$' "$scratch/user.log"; then
+    pass "the README's checks of SHA256SUMS and a file fetched: $(grep ': OK$' "$scratch/user.log")"
+else
+    fail "the README's checks: $(tail -n 5 "$scratch/user.log")"
+fi
+
+# SHA256SUMS over every file, and its signature; a changed file, a changed list, another signer.
+(cd "$release" && sha256sum --check --quiet SHA256SUMS) && pass "sha256sum -c SHA256SUMS" ||
+    fail "sha256sum -c SHA256SUMS"
+unlisted=$(comm -23 <(cd "$release" && find . -type f ! -name SHA256SUMS ! -name SHA256SUMS.asc -printf '%P\n' | LC_ALL=C sort) \
+    <(awk '{ print $2 }' "$release/SHA256SUMS" | LC_ALL=C sort))
+[ -z "$unlisted" ] && pass "every file is in SHA256SUMS" || fail "not in SHA256SUMS: $unlisted"
+gpgv --keyring "$scratch/trusted.gpg" "$release/SHA256SUMS.asc" "$release/SHA256SUMS" 2>/dev/null &&
+    pass "gpgv SHA256SUMS.asc" || fail "gpgv SHA256SUMS.asc"
+cp -a "$release" "$scratch/changed"
+flip_byte "$(find "$scratch/changed/archives" -name '*.tar.gz' | head -n 1)"
+refused "a changed .tar.gz by sha256sum -c" FAILED sh -c "cd '$scratch/changed' && sha256sum --check --quiet SHA256SUMS"
+sed -i '1s/^./0/;1s/^00/11/' "$scratch/changed/SHA256SUMS"
+refused "a changed SHA256SUMS by gpgv" 'BAD signature' gpgv --keyring "$scratch/trusted.gpg" \
+    "$scratch/changed/SHA256SUMS.asc" "$scratch/changed/SHA256SUMS"
+cp "$release/SHA256SUMS" "$scratch/changed/SHA256SUMS"
+resign "$scratch/changed/SHA256SUMS"
+refused "SHA256SUMS signed by another key, by gpgv" 'No public key' gpgv --keyring "$scratch/trusted.gpg" \
+    "$scratch/changed/SHA256SUMS.asc" "$scratch/changed/SHA256SUMS"
+rm -rf "$scratch/changed"
+
+# rpm: every package's signature, with the key imported; a changed package fails.
+rpmdb=$scratch/rpmdb
+mkdir -p "$rpmdb"
+refused "the .rpm signatures before the key is imported" 'SIGNATURES NOT OK' \
+    rpmkeys --dbpath "$rpmdb" --checksig "$release"/rpm/*.rpm
+rpmkeys --dbpath "$rpmdb" --import "$trusted"
+for package in "$release"/rpm/*.rpm; do
+    result=$(rpmkeys --dbpath "$rpmdb" --checksig "$package" 2>&1 || true)
+    [ "$result" = "$package: digests signatures OK" ] && pass "rpm -K $(basename "$package")" ||
+        fail "rpm -K: $result"
+done
+cp "$release/rpm/temp-template-dynamic-"*.rpm "$scratch/changed.rpm"
+flip_byte "$scratch/changed.rpm"
+refused "a changed .rpm by rpm -K" 'NOT OK' rpmkeys --dbpath "$rpmdb" --checksig "$scratch/changed.rpm"
+# The two builds are alternatives: rpm installs one at a time.
+rpm_architecture=$(rpm --eval '%{_arch}')
+debian_rpm=""
+rpm --help 2>/dev/null | grep -q -- --force-debian && debian_rpm=--force-debian
+rpm --root "$scratch/rpm-root" --initdb
+rpm --root "$scratch/rpm-root" --install $debian_rpm --nosignature \
+    "$release"/rpm/temp-template-[0-9]*."$rpm_architecture".rpm >/dev/null 2>&1
+refused "by rpm: temp-template-dynamic beside temp-template" 'conflicts with \(installed\) temp-template-[0-9]' rpm --root "$scratch/rpm-root" \
+    --install --test $debian_rpm --nosignature "$release"/rpm/temp-template-dynamic-[0-9]*."$rpm_architecture".rpm
+gpgv --keyring "$scratch/trusted.gpg" "$release/rpm/repodata/repomd.xml.asc" \
+    "$release/rpm/repodata/repomd.xml" 2>/dev/null && pass "gpgv repomd.xml.asc" || fail "gpgv repomd.xml.asc"
+
+# dnf into an empty root, from this repository alone, checking packages and metadata; then the
+# same with the metadata signed by another key.
+dnf_install() { # REPOSITORY ROOT
+    mkdir -p "$2" "$scratch/repos.d"
+    # The README's repository file, for the release at file://REPOSITORY/..
+    readme_block 3 | sed -n '/^\[temp-template\]$/,/^EOF$/p' | grep -v '^EOF$' |
+        sed "s|\$url/temp-template-archive-key.asc|file://$trusted|; s|\$url|file://$(dirname "$1")|" \
+        >"$scratch/repos.d/temp-template.repo"
+    grep -q '^repo_gpgcheck=1$' "$scratch/repos.d/temp-template.repo" || { echo "no repository file in the README" >&2; return 1; }
+    dnf --assumeyes --installroot="$2" --releasever=12 --setopt=reposdir="$scratch/repos.d" \
+        --setopt=cachedir="$scratch/dnf-cache" --setopt=install_weak_deps=False \
+        --setopt=tsflags=nodocs --noplugins install temp-template
+}
+if dnf_install "$release/rpm" "$scratch/dnf-root" >"$scratch/dnf.log" 2>&1 &&
+    [ "$("$scratch/dnf-root/usr/bin/template")" = success ] &&
+    [ "$("$scratch/dnf-root/usr/bin/temp")" = "  " ]; then
+    pass "dnf --installroot installs temp-template ($rpm_architecture) with gpgcheck and repo_gpgcheck; both run"
+else
+    fail "dnf install: $(tail -n 5 "$scratch/dnf.log")"
+fi
+mkdir -p "$scratch/other-release"
+cp -a "$release/rpm" "$scratch/other-release/rpm"
+resign "$scratch/other-release/rpm/repodata/repomd.xml"
+rm -rf "$scratch/dnf-cache"
+refused "by dnf: metadata signed by another key" 'Bad GPG signature' dnf_install "$scratch/other-release/rpm" "$scratch/dnf-root-other"
+
+# apt in a fresh Debian 12 root, the repository added with signed-by= the trusted key.
+mirror=$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{ print $2 }' | grep -v security | head -n 1 || true)
+[ -n "$mirror" ] || mirror=$(grep -hs '^deb ' /etc/apt/sources.list | awk '{ print $2 }' | head -n 1)
+if [ ! -f "$base/.complete" ]; then
+    rm -rf "$base"
+    echo "making a Debian 12 base system in $base (once)"
+    debootstrap --variant=minbase bookworm "$base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+        { echo "debootstrap failed: see $work/debootstrap.log" >&2; exit 1; }
+    touch "$base/.complete"
+fi
+cp -a "$base/." "$root/"
+rm -f "$root/etc/apt/sources.list" "$root"/etc/apt/sources.list.d/*
+mount -t proc proc "$root/proc"
+cp -a "$release/apt" "$root/srv/apt"
+# The key that the README's first commands fetched; the root's own user runs the commands
+# that the README gives with sudo.
+cp "$scratch/user/temp-template-archive-key.asc" "$root/root/"
+in_root() {
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
+}
+if in_root bash -euo pipefail -c "cd /root && url=file:/srv && $(readme_block 2 | sed 's/sudo //g')" >"$scratch/apt.log" 2>&1 &&
+    grep -q '^success$' "$scratch/apt.log" && [ "$(in_root temp)" = "  " ]; then
+    pass "the README's apt commands in Debian 12: temp-template installed, both run"
+else
+    fail "apt: $(tail -n 5 "$scratch/apt.log")"
+fi
+if in_root apt-get install -y temp-template-dynamic >"$scratch/apt.log" 2>&1 &&
+    [ "$(in_root dpkg-query --show --showformat='${db:Status-Status}' temp-template 2>/dev/null || true)" != installed ] &&
+    [ "$(in_root template)" = success ]; then
+    pass "apt-get install temp-template-dynamic takes temp-template's place; it runs"
+else
+    fail "apt, the dynamic package: $(tail -n 5 "$scratch/apt.log")"
+fi
+# Signed by another key: apt takes nothing from it.
+cp -a "$root/srv/apt" "$scratch/apt-good"
+other_gpg --yes --clearsign --output "$root/srv/apt/dists/stable/InRelease" "$root/srv/apt/dists/stable/Release"
+other_gpg --yes --detach-sign --output "$root/srv/apt/dists/stable/Release.gpg" "$root/srv/apt/dists/stable/Release"
+rm -rf "$root/var/lib/apt/lists"/*
+refused "by apt-get update: the repository signed by another key" NO_PUBKEY in_root apt-get update
+# A package changed after signing: apt will not install it.
+rm -rf "$root/srv/apt"
+cp -a "$scratch/apt-good" "$root/srv/apt"
+flip_byte "$(find "$root/srv/apt/pool" -name "temp-template_*_$(dpkg --print-architecture).deb")"
+in_root apt-get update >"$scratch/apt.log" 2>&1 || fail "apt-get update: $(tail -n 3 "$scratch/apt.log")"
+in_root apt-get clean
+refused "by apt-get install: a .deb changed after signing" 'Hash Sum mismatch|[Hh]ashes|unexpected size' in_root apt-get install -y temp-template
+umount "$root/proc"
+
+# The SBOM against the release.
+python3 "$here/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail "the SBOM"
+
+[ "$failures" -eq 0 ] || { echo "check_release: $failures checks failed" >&2; exit 1; }
+echo "check_release: every check passed"
