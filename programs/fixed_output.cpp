@@ -167,8 +167,10 @@ class StandardOutputBuffer final : public std::streambuf {
         return error == 0;
     }
 
-    char held_[4096];
+    // The small field before the buffer: start-up then touches the object's first bytes only,
+    // not also the page that the end of the buffer reaches into.
     int error_ = 0;
+    char held_[4096];
 };
 
 // Put in place before main, so that main's insertion lands in it; std::cout is set up by then,

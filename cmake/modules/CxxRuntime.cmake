@@ -34,7 +34,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT link_kind STREQUAL "dynamic")
             AND NOT CMAKE_CROSSCOMPILING)
         message(WARNING "No clang++ that links libc++ statically (Debian packages clang, "
             "libc++-dev, libc++abi-dev): linking libstdc++, whose start-up takes about "
-            "35,000 more instructions and some more page faults")
+            "40,000 more instructions and some more page faults")
     endif()
     message(STATUS "Static programs: C++ runtime ${cxx_runtime}")
     if(cxx_runtime STREQUAL "libc++")

@@ -6,8 +6,9 @@
 # - with ld.lld, packs relative relocations, places the data objects and functions that
 #   start-up touches side by side, in the order a profile of the program built on its C++
 #   runtime saw (cmake/generated/startup-RUNTIME.order, made by cmake/scripts/startup-order),
-#   maps code and read-only data as one segment, and starts each segment on a page of its own,
-#   so that the data start-up writes shares no page with the end of the segment before it;
+#   the code it never runs first, so that the code it runs ends beside .iplt; maps code and
+#   read-only data as one segment, and starts each segment on a page of its own, so that the
+#   data start-up writes shares no page with the end of the segment before it;
 # - with GNU ld (cross builds, or no ld.lld), -z noseparate-code, which lets code share its
 #   first and last page with the segments beside it.
 
@@ -32,7 +33,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT link_kind STREQUAL "dynamic")
             LINKER:--no-warn-symbol-ordering
             LINKER:--no-rosegment
             LINKER:-z,separate-loadable-segments
-            LINKER:--pack-dyn-relocs=relr)
+            LINKER:--pack-dyn-relocs=relr
+            # Which input section holds which symbol, beside the program: startup-order must
+            # not name a function it never runs that shares a section with one it runs.
+            "LINKER:-Map=$<TARGET_FILE:$<TARGET_PROPERTY:NAME>>.map")
     else()
         if(NOT CMAKE_CROSSCOMPILING AND PROJECT_IS_TOP_LEVEL)
             message(WARNING "ld.lld not found (Debian package lld): the programs start slower")
