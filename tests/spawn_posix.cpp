@@ -312,7 +312,6 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
-    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
 
     std::vector<int> to_close; // the child's ends, closed here once it has them
 
@@ -386,6 +385,8 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
         },
         [](int error) { return error == EAGAIN; }, fork_error);
     state_->refused_starts = start.refused;
+    // The time limit is the run's: pauses between refused starts take nothing of it.
+    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
     close(report.write_end);
     for (int fd : to_close) {
         close(fd);

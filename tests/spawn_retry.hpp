@@ -42,7 +42,7 @@ StartOutcome start_retrying(const std::string& path, const Options& options, Try
             return outcome;
         }
         ++outcome.refused;
-        // Said where the run's output is kept, so that a log shows how often it happens.
+        // On standard error, which the test's log keeps: it shows how often this happens.
         std::cerr << "spawn: the system refused to start " << path << " ("
                   << describe(outcome.error) << "), try " << outcome.tries << " of " << start_tries
                   << "; trying again in " << pause.count() << " ms\n";

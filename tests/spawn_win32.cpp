@@ -231,7 +231,6 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
-    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
 
     HANDLE child_in = nullptr;
     HANDLE data_stdin = nullptr;
@@ -300,6 +299,8 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
         [](int error) { return error == ERROR_INTERNAL_ERROR || error == ERROR_NOT_ENOUGH_MEMORY; },
         create_process_error);
     state_->refused_starts = start.refused;
+    // The time limit is the run's: pauses between refused starts take nothing of it.
+    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
     for (HANDLE& handle : child_ends) {
         close_handle(handle);
     }
