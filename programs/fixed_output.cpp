@@ -50,15 +50,18 @@ struct WriteResult {
     int error;
 };
 
+// The two streams the programs write to, as the descriptors POSIX gives them.
+enum class Stream { output = 1, error = 2 };
+
 #ifdef _WIN32
 // Straight to the handle, past the C runtime, whose errno misses the pipe errors and, under
 // wine, calls a write that took nothing "Invalid argument"; its text mode would change no byte
 // of either text.
-WriteResult write_some(const char* data, std::size_t size) {
+WriteResult write_some(Stream stream, const char* data, std::size_t size) {
     DWORD written = 0;
-    // size is at most the stream buffer's.
-    if (WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), data, static_cast<DWORD>(size), &written,
-                  nullptr)) {
+    // size is at most the stream buffer's, or the report line's.
+    if (WriteFile(GetStdHandle(stream == Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE),
+                  data, static_cast<DWORD>(size), &written, nullptr)) {
         return {written, 0};
     }
     return {0, windows_write_error_reason(GetLastError())};
@@ -70,17 +73,13 @@ const char* reason_text(int reason) {
     return reason > 0 && reason < _sys_nerr ? _sys_errlist[reason] : "Unknown error";
 }
 
-// Straight to the handle, bypassing the C runtime's text mode, hence the explicit line end.
+// Past the C runtime's text mode, hence the explicit line end.
 constexpr char line_end[] = "\r\n";
-void write_error_line(const char* line, std::size_t size) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(size), &written, nullptr);
-}
 #else
-WriteResult write_some(const char* data, std::size_t size) {
+WriteResult write_some(Stream stream, const char* data, std::size_t size) {
     ssize_t written = 0;
     do {
-        written = write(STDOUT_FILENO, data, size);
+        written = write(static_cast<int>(stream), data, size);
     } while (written == -1 && errno == EINTR);
     if (written == -1) {
         return {0, errno};
@@ -93,10 +92,6 @@ const char* reason_text(int reason) {
 }
 
 constexpr char line_end[] = "\n";
-void write_error_line(const char* line, std::size_t size) {
-    // Nothing is left to report a failure of the report itself to; the status still tells.
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, size);
-}
 #endif
 
 // A write that takes nothing and reports no error (a file system or a sandbox filter that
@@ -105,12 +100,17 @@ void write_error_line(const char* line, std::size_t size) {
 constexpr int writes_without_progress = 4;
 
 // Writes all of data; returns 0, or why it could not (an errno value).
-int write_all(const char* data, std::size_t size) {
+int write_all(Stream stream, const char* data, std::size_t size) {
     int fruitless = 0;
     while (size > 0) {
-        const WriteResult result = write_some(data, size);
+        const WriteResult result = write_some(stream, data, size);
         if (result.error != 0) {
             return result.error;
+        }
+        // More than was asked is no count a write can give: following it would send what lies
+        // past the buffer.
+        if (result.written > size) {
+            return EIO;
         }
         if (result.written == 0) {
             if (++fruitless == writes_without_progress) {
@@ -158,7 +158,8 @@ class StandardOutputBuffer final : public std::streambuf {
     // Writes out what is held. What a failed write leaves is dropped, so that the flush at exit
     // cannot deliver it after the status has said it failed.
     bool send() {
-        const int error = write_all(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        const int error =
+            write_all(Stream::output, pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(held_, held_ + sizeof held_);
         if (error != 0 && error_ == 0) {
             error_ = error;
@@ -180,9 +181,10 @@ const StandardOutputBuffer& standard_output = []() -> const StandardOutputBuffer
     return *buffer;
 }();
 
-// Builds the line in a fixed buffer and sends it in one write: no heap and none of stdio's
-// formatting, which for unbuffered stderr takes an 8 KiB buffer on the stack, more than the
-// success path needs; and a single write arrives whole even where other writers share stderr.
+// Builds the line in a fixed buffer and sends it as the text is sent: no heap and none of
+// stdio's formatting, which for unbuffered stderr takes an 8 KiB buffer on the stack, more than
+// the success path needs; one write, which arrives whole even where other writers share
+// stderr, unless the system cuts it short or interrupts it.
 void report(const char* program_name, const char* reason) {
     char line[256];
     std::size_t size = 0;
@@ -193,7 +195,8 @@ void report(const char* program_name, const char* reason) {
         size += length;
     }
     std::memcpy(line + size, line_end, sizeof line_end - 1);
-    write_error_line(line, size + sizeof line_end - 1);
+    // Nothing is left to report a failure of the report itself to; the status still tells.
+    write_all(Stream::error, line, size + sizeof line_end - 1);
 }
 
 } // namespace

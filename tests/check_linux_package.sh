@@ -41,6 +41,14 @@ case $format in
         ;;
 esac
 [ -n "$package" ] || fail "cpack made no $format package"
+# Dated as the release: no file newer than its time.
+latest=$(date -u -d "@$("$(dirname "$0")/release_epoch.sh")" '+%Y-%m-%d %H:%M:%S')
+case $format in
+    DEB) listing=$(dpkg-deb --fsys-tarfile "$package" | tar -tv --full-time --utc) ;;
+    TGZ) listing=$(tar -tvzf "$package" --full-time --utc) ;;
+esac
+newer=$(echo "$listing" | awk -v latest="$latest" '$4 " " $5 > latest { print $6 }')
+[ -z "$newer" ] || fail "files newer than the release time $latest: $newer"
 
 doc=share/doc/temp-template
 files="bin/temp bin/template share/man/man1/temp.1.gz share/man/man1/template.1.gz $doc/copyright

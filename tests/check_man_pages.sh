@@ -2,18 +2,15 @@
 # SPDX-License-Identifier: MIT
 # Fails unless each page's title line names its program, section 1, the date of the
 # changelog's top entry (or of SOURCE_DATE_EPOCH, which the build took instead when set) and
-# "temp-template VERSION", and unless man, with its warnings on, has nothing to say about it.
+# "temp-template VERSION", unless its EXIT STATUS lists the statuses 0 and 1 alone, and unless
+# man, with its warnings on, has nothing to say about it.
 # usage: check_man_pages.sh VERSION CHANGELOG PAGE...
 set -u
 version=$1
 changelog=$2
 shift 2
-if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-    date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)
-else
-    date=$(sed -n 's/^## \[[0-9.]*\] - \([0-9-]*\)$/\1/p' "$changelog" | head -n 1)
-fi
-[ -n "$date" ] || { echo "$changelog has no dated entry" >&2; exit 1; }
+epoch=$("$(dirname "$0")/release_epoch.sh" "$changelog") || exit 1
+date=$(date -u -d "@$epoch" +%Y-%m-%d)
 status=0
 for page in "$@"; do
     name=$(basename "$page" .1 | tr '[:lower:]' '[:upper:]')
@@ -21,6 +18,17 @@ for page in "$@"; do
     title=$(grep -m 1 '^\.TH ' "$page")
     if [ "$title" != "$expected" ]; then
         printf '%s: title line\n  %s\nexpected\n  %s\n' "$page" "$title" "$expected" >&2
+        status=1
+    fi
+done
+# The statuses a page lists are those the black-box suite asserts: 0 for the text written,
+# 1 for a failed write; none other.
+for page in "$@"; do
+    statuses=$(awk '/^\.SH / { in_section = ($0 == ".SH EXIT STATUS"); next }
+        in_section && tagged && /^\.B [0-9]+$/ { print $2 } { tagged = in_section && /^\.TP/ }' "$page" |
+        tr '\n' ' ')
+    if [ "$statuses" != "0 1 " ]; then
+        printf '%s: EXIT STATUS lists the statuses %s, expected 0 and 1\n' "$page" "${statuses:-none}" >&2
         status=1
     fi
 done

@@ -60,8 +60,28 @@ for label in version licenses revision created title; do
     [ -n "$value" ] && [ "$value" != "<no value>" ] || fail "no label org.opencontainers.image.$label"
     echo "org.opencontainers.image.$label: $value"
 done
-[ "$(configuration '{{index .Config.Labels "org.opencontainers.image.version"}}')" = "$version" ] ||
-    fail "the version label is not $version"
+label() { # NAME
+    configuration "{{index .Config.Labels \"org.opencontainers.image.$1\"}}"
+}
+[ "$(label version)" = "$version" ] || fail "the version label is not $version"
+[ "$(label title)" = temp-template ] || fail "the title label is not temp-template"
+# The commit the image is built from, as git names it: with -dirty where tracked files differ
+# from it; unknown outside a git checkout (the source package).
+source_dir=$(cd "$here/.." && pwd)
+revision=unknown
+if command -v git >/dev/null && [ -e "$source_dir/.git" ]; then
+    revision=$(git -C "$source_dir" rev-parse HEAD)
+    [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ] || revision=$revision-dirty
+fi
+[ "$(label revision)" = "$revision" ] || fail "the revision label is $(label revision), not $revision"
+# Dated as the release, the image and every file of it.
+created=$(date -u -d "@$("$here/release_epoch.sh")" +%Y-%m-%dT%H:%M:%SZ)
+[ "$(label created)" = "$created" ] || fail "the created label is $(label created), not $created"
+# The licence of this project's code, whatever runtimes the programs carry.
+case " $(label licenses) " in
+    "MIT "* | *" MIT "*) ;;
+    *) fail "the licenses label $(label licenses) does not name MIT" ;;
+esac
 [ "$(configuration '{{.Config.Env}}')" = "[PATH=/usr/bin]" ] ||
     fail "environment $(configuration '{{.Config.Env}}'), expected PATH=/usr/bin alone"
 
@@ -89,6 +109,8 @@ usr/share/licenses/temp-template/LGPL-2.1
 usr/share/licenses/temp-template/LICENSE'
 contents=$(tar -tzf "$layer" | LC_ALL=C sort)
 [ "$contents" = "$expected" ] || { echo "$contents" >&2; fail "the image holds the above, expected: $expected"; }
+newer=$(tar -tvzf "$layer" --full-time --utc | awk -v latest="$(echo "$created" | tr TZ ' ' | sed 's/ $//')" '$4 " " $5 > latest { print $6 }')
+[ -z "$newer" ] || fail "files of the layer newer than $created: $newer"
 owners=$(tar -tvzf "$layer" --numeric-owner | awk '{ print $2 }' | sort -u)
 [ "$owners" = 0/0 ] || fail "owners in the layer: $owners"
 tar -xzf "$layer" -C "$work/rootfs"

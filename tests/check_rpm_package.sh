@@ -63,6 +63,22 @@ case $link in
 esac
 echo "Requires: $(echo "$requires" | tr '\n' ' ')"
 
+# The package owns folders of its own name only: a folder that the system or another package
+# owns (/usr/share/man/man1, /usr/share/licenses) would be removed with it, and conflicts
+# with the package that owns it, though rpmlint lets that through.
+owned_folders=$(query '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed -n 's/^d[^ ]* //p')
+for folder in $owned_folders; do
+    [ "$(basename "$folder")" = temp-template ] || fail "the package owns the folder $folder"
+done
+echo "owned folders: $(echo $owned_folders)"
+
+# Dated as the release: built at its time, no file newer.
+epoch=$("$here/release_epoch.sh")
+[ "$(query '%{BUILDTIME}')" = "$epoch" ] ||
+    fail "built at $(query '%{BUILDTIME}'), expected the release time $epoch"
+newer=$(query '[%{FILEMTIMES} %{FILENAMES}\n]' | awk -v epoch="$epoch" '$1 > epoch { print $2 }')
+[ -z "$newer" ] || fail "files newer than the release time $epoch: $newer"
+
 # The licence texts are marked as such.
 licences=$(rpm --query --package --licensefiles "$package")
 expected_licences=/usr/share/licenses/temp-template/LICENSE

@@ -41,8 +41,8 @@ enum class Output {
     null_handle,         // the handle NULL
     invalid_handle,      // INVALID_HANDLE_VALUE
     disconnected_server, // a named pipe's client end, whose server has disconnected it
-    // for standard output: a non-blocking pipe whose buffer is already full, so that every
-    // write takes nothing and reports no error.
+    // for standard output, on POSIX too: a non-blocking pipe whose buffer is already full, so
+    // that every write takes nothing and reports no error (Windows) or fails with EAGAIN.
     full_nonblocking_pipe,
 };
 

@@ -212,6 +212,19 @@ struct Child::State {
 
 namespace {
 
+// Makes fd non-blocking and fills its pipe, so that a write there fails with EAGAIN.
+void fill_nonblocking(int fd) {
+    if (fcntl(fd, F_SETFL, O_NONBLOCK) == -1) {
+        fail("fcntl");
+    }
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0 || errno == EINTR) {
+    }
+    if (errno != EAGAIN) {
+        fail("filling a pipe");
+    }
+}
+
 // Opens what one output descriptor of the child should be. Returns the descriptor to hand to
 // the child (to close after spawning) and, for a pipe, the end we read.
 int open_output(Output kind, const std::string& path, int& our_end) {
@@ -236,8 +249,12 @@ int open_output(Output kind, const std::string& path, int& our_end) {
     }
     case Output::closed:
         return -1;
-    case Output::full_nonblocking_pipe:
-        throw std::invalid_argument("a full non-blocking pipe answers EAGAIN on POSIX");
+    case Output::full_nonblocking_pipe: {
+        Pipe p;
+        fill_nonblocking(p.write_end);
+        our_end = p.read_end; // the child's to hold (Child::Child)
+        return p.write_end;
+    }
     case Output::null_handle:
     case Output::invalid_handle:
     case Output::disconnected_server:
@@ -342,6 +359,16 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     int* our_ends[] = {&state_->out_fd, &state_->err_fd};
     for (int target = 1; target <= 2; ++target) {
         const int fd = open_output(outputs[target - 1], options.stdout_path, *our_ends[target - 1]);
+        if (outputs[target - 1] == Output::full_nonblocking_pipe) {
+            // The only reader is the child itself, which inherits the read end and never
+            // reads it: the pipe stays full, and goes when the child does.
+            int& read_end = *our_ends[target - 1];
+            if (fcntl(read_end, F_SETFD, 0) == -1) {
+                fail("fcntl");
+            }
+            to_close.push_back(read_end);
+            read_end = -1;
+        }
         if (fd == -1) {
             setup.closed_targets.push_back(target);
         } else {

@@ -23,7 +23,7 @@ add_custom_target(temp_template_oci_image
         "-DTITLE=${CPACK_PACKAGE_NAME}"
         "-DDESCRIPTION=${PROJECT_DESCRIPTION}" -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/OciImage.cmake"
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${stage}"
-    BYPRODUCTS "${TEMP_TEMPLATE_OCI_IMAGE}"
+    BYPRODUCTS "${TEMP_TEMPLATE_OCI_IMAGE}" "${TEMP_TEMPLATE_OCI_IMAGE}.sha256"
     COMMENT "Writing the container image ${CPACK_PACKAGE_FILE_NAME}.oci.tar"
     VERBATIM)
 add_dependencies(temp_template_oci_image temp_template_temp temp_template_template

@@ -37,6 +37,7 @@ else()
             -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
         COMMAND "${GZIP_EXECUTABLE}" -9 -n -k -f "${changelog}"
         DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+            "${CMAKE_CURRENT_LIST_DIR}/CivilDate.cmake" # its date arithmetic
         COMMENT "Writing the changelog in Debian's form"
         VERBATIM)
     add_custom_target(temp_template_changelog ALL DEPENDS "${changelog}.gz")

@@ -4,12 +4,22 @@
 
 # temp_template_option(NAME TYPE DEFAULT HELP) declares the cache entry TEMP_TEMPLATE_NAME. Until
 # version 2.0 the name it had in 1.0, FIXED_OUTPUT_NAME, still sets it (with a deprecation
-# message), as a cache entry or as a variable of a project that includes this one.
+# message), as a cache entry or as a variable of a project that includes this one, unless the
+# new name is given too.
 function(temp_template_option name type default help)
     set(old_name FIXED_OUTPUT_${name})
-    if(DEFINED ${old_name})
-        message(DEPRECATION "${old_name} is now TEMP_TEMPLATE_${name}; the old name goes in 2.0")
-        set(TEMP_TEMPLATE_${name} "${${old_name}}" CACHE ${type} "${help}" FORCE)
+    set(new_name TEMP_TEMPLATE_${name})
+    # Given beside the old name, the new one wins: a variable of the including project, or a
+    # cache entry that the command line made and no configure has declared yet.
+    get_property(new_help CACHE ${new_name} PROPERTY HELPSTRING)
+    if(DEFINED ${old_name} AND ((DEFINED ${new_name} AND NOT DEFINED CACHE{${new_name}})
+            OR new_help STREQUAL "No help, variable specified on the command line."))
+        message(DEPRECATION "${old_name} is ignored: ${new_name} is set too")
+        set(${new_name} "${default}" CACHE ${type} "${help}")
+        unset(${old_name} CACHE)
+    elseif(DEFINED ${old_name})
+        message(DEPRECATION "${old_name} is now ${new_name}; the old name goes in 2.0")
+        set(${new_name} "${${old_name}}" CACHE ${type} "${help}" FORCE)
         unset(${old_name} CACHE)
     else()
         set(TEMP_TEMPLATE_${name} "${default}" CACHE ${type} "${help}")

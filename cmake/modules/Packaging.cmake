@@ -120,6 +120,7 @@ if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
             "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}" -DRELEASE=${rpm_release}
             -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
         DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+            "${CMAKE_CURRENT_LIST_DIR}/CivilDate.cmake" # its date arithmetic
         COMMENT "Writing the changelog in rpm's form"
         VERBATIM)
     add_custom_target(temp_template_rpm_changelog ALL DEPENDS "${CPACK_RPM_CHANGELOG_FILE}")
@@ -140,14 +141,14 @@ if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
         list(APPEND CPACK_RPM_USER_FILELIST
             "%license /usr/${TEMP_TEMPLATE_LICENCE_DESTINATION}/LGPL-2.1")
     endif()
-    # rpmlint's settings; where no static-pie can be linked (README), the programs are static
+    # rpmlint's settings; where no static-pie can be linked (docs/design.md), the programs are static
     # at a fixed address, which rpmlint would have position-independent.
     set(rpmlint_fixed_address_filter "")
     if(link_kind STREQUAL "static")
         set(rpmlint_fixed_address_filter [[
 
     # No static-pie on this architecture: Debian 12's C library has no self-relocating
-    # start-up code for it (README, "Linux on other architectures").
+    # start-up code for it (docs/design.md, "How the programs are linked").
     "position-independent-executable-suggested",]])
     endif()
     configure_file(packaging/rpmlint.toml.in rpmlint.toml @ONLY)

@@ -11,6 +11,7 @@
 # MODE index: one multi-architecture image over the images of several such archives, one per
 # platform, of one name and time, which the index takes.
 #   cmake -DMODE=index "-DIMAGES=a.oci.tar;b.oci.tar" -DOUTPUT=all.oci.tar -P OciImage.cmake
+# Each archive gets its OUTPUT.sha256.
 # CREATED, in seconds since 1970, is the time of every file in the archive and of the image.
 cmake_minimum_required(VERSION 3.25)
 
@@ -74,6 +75,10 @@ function(write_archive layout descriptor)
     file(WRITE "${layout}/oci-layout" [[{"imageLayoutVersion":"1.0.0"}]])
     reproducible_tar("${layout}" "${OUTPUT}.part" oci-layout index.json blobs)
     file(RENAME "${OUTPUT}.part" "${OUTPUT}")
+    # Beside it, as beside every package: the line sha256sum --check reads.
+    file(SHA256 "${OUTPUT}" digest)
+    cmake_path(GET OUTPUT FILENAME name)
+    file(WRITE "${OUTPUT}.sha256" "${digest}  ${name}\n")
 endfunction()
 
 set(work "${OUTPUT}.work")

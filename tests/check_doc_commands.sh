@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the command blocks of the README and of docs/ as a reader pastes them, so that a block
+# that no longer works fails a run. The line before each fenced block says who runs it:
+#   <!-- doc-test: suite [FILE] -->      this check, on the programs just built (on PATH); a
+#                                        cmake block is FILE of a project that uses them
+#   <!-- doc-test: ci STEP [FOLDER] -->  .ci/run, through "check_doc_commands.sh ci STEP", in
+#                                        FOLDER of the source tree
+#   <!-- doc-test: .ci/run -->           .ci/run itself: each command is one of its lines
+# or the block's first line says "Not run by CI: why". A ```text block holds no commands.
+# Any other block fails the check: nothing would run it. Placeholders are filled in: VERSION,
+# and under CI sudo (root needs none) and the FetchContent URL (a clone of this repository).
+# usage: check_doc_commands.sh suite SOURCE_DIR WORK_DIR PROGRAMS_DIR VERSION
+#        check_doc_commands.sh ci STEP [REPOSITORY]     (from CI, as root, after the builds)
+set -uo pipefail
+
+mode=$1
+if [ "$mode" = suite ]; then
+    source_dir=$2 work=$3 programs_dir=$(cd "$4" && pwd) version=$5
+else
+    step=$2 repository=${3:-}
+    source_dir=$(cd "$(dirname "$0")/.." && pwd)
+    work=$source_dir/build/doc-commands/$step
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$source_dir/build/default/CMakeCache.txt" 2>/dev/null)
+fi
+placeholder_url=https://git.example.org/temp-template.git
+
+rm -rf "$work"
+mkdir -p "$work/blocks"
+cd "$source_dir" || exit 1
+
+shopt -s nullglob
+documents=(docs/*.md)
+shopt -u nullglob
+# Every fenced block to a file of its own; an index line each: number, file, line, language,
+# marker.
+awk -v out="$work/blocks" '
+    FNR == 1 { previous = ""; in_block = 0 }
+    in_block && /^```/ { in_block = 0; close(block); next }
+    in_block { print > block; next }
+    /^```/ {
+        n++
+        block = out "/" n
+        printf "" > block
+        marker = previous ~ /^<!-- doc-test: .* -->$/ ? previous : ""
+        sub(/^<!-- doc-test: /, "", marker)
+        sub(/ -->$/, "", marker)
+        printf "%d\t%s\t%d\t%s\t%s\n", n, FILENAME, FNR, substr($0, 4), marker > (out "/index")
+        in_block = 1
+        next
+    }
+    { previous = $0 }
+' README.md "${documents[@]}"
+
+failures=0 skipped=0 ran=0
+fail() { # WHERE MESSAGE
+    echo "$1: $2" >&2
+    failures=$((failures + 1))
+}
+# A block's text with VERSION filled in.
+filled() { sed "s/VERSION/$version/g" "$work/blocks/$1"; }
+# The command of a language, and its Debian package.
+tool_of() {
+    case $1 in
+    sh) echo bash:bash ;;
+    python) echo python3:python3 ;;
+    js) echo node:nodejs ;;
+    go) echo go:golang-go ;;
+    cmake) echo cmake:cmake ;;
+    *) echo "" ;;
+    esac
+}
+have_tool() { # WHERE LANGUAGE
+    local tool
+    tool=$(tool_of "$2")
+    [ -n "$tool" ] || { fail "$1" "no way to run a block of language '$2'"; return 1; }
+    command -v "${tool%%:*}" >/dev/null && return 0
+    if [ -n "${CI:-}" ]; then
+        fail "$1" "needs ${tool%%:*} (package ${tool#*:}), missing under CI"
+    else
+        echo "$1: skipped: needs ${tool%%:*} (package ${tool#*:})"
+        skipped=$((skipped + 1))
+    fi
+    return 1
+}
+run_logged() { # WHERE COMMAND...: runs it; in the suite its output is shown only when it fails
+    local where=$1 log
+    shift
+    if [ "$mode" = ci ]; then
+        # CI's log shows it as it runs.
+        echo "$where: running"
+        log() { "$@" 2>&1; }
+    else
+        log=$(mktemp "$work/log.XXXXXX")
+        log() { "$@" >"$log" 2>&1; }
+    fi
+    if log "$@"; then
+        echo "$where: passed"
+        ran=$((ran + 1))
+    else
+        local status=$?
+        [ "$mode" = ci ] || cat "$log" >&2
+        fail "$where" "failed with status $status"
+    fi
+}
+
+# --- Which blocks are run, by whom; and the cheap checks of the blocks CI runs.
+declare -a suite_blocks=() ci_blocks=()
+while IFS=$'\t' read -r n file line language marker; do
+    where="$file:$line"
+    read -r kind argument folder <<<"$marker"
+    case $kind in
+    suite) suite_blocks+=("$n") ;;
+    ci)
+        [ -n "$argument" ] || fail "$where" "'doc-test: ci' names no step"
+        if [ "$mode" = suite ] && ! grep -q "check_doc_commands.sh ci $argument\\b" .ci/run; then
+            fail "$where" "no step of .ci/run runs 'check_doc_commands.sh ci $argument'"
+        fi
+        [ "$mode" = ci ] && [ "$argument" = "$step" ] && ci_blocks+=("$n")
+        # The commit that a FetchContent example names must be one of this repository's, where
+        # this is a clone with its history (not a source package or a shallow clone).
+        commit=$(sed -n 's/^ *GIT_TAG \([0-9a-f]\{40\}\)\b.*/\1/p' "$work/blocks/$n")
+        if [ "$mode" = suite ] && [ -n "$commit" ] && [ -d .git ] && command -v git >/dev/null &&
+            [ "$(git rev-parse --is-shallow-repository 2>/dev/null)" = false ] &&
+            ! git cat-file -e "$commit^{commit}" 2>/dev/null; then
+            fail "$where" "names commit $commit, which this repository does not hold"
+        fi
+        ;;
+    .ci/run)
+        # Each command, without its comment, as a line of .ci/run.
+        while IFS= read -r command; do
+            grep -qxF -- "$command" <(sed 's/^[[:space:]]*//' .ci/run) ||
+                fail "$where" ".ci/run has no line '$command'"
+        done < <(sed -e 's/[[:space:]]\{1,\}#.*$//' -e '/^#/d' -e '/^[[:space:]]*$/d' "$work/blocks/$n")
+        ;;
+    "")
+        if [ "$language" != text ] && ! head -n 1 "$work/blocks/$n" | grep -q 'Not run by CI: .'; then
+            fail "$where" "a command block that nothing runs: mark it (see tests/check_doc_commands.sh)"
+        fi
+        ;;
+    *) fail "$where" "unknown marker 'doc-test: $marker'" ;;
+    esac
+done <"$work/blocks/index"
+
+block_field() { awk -F '\t' -v n="$1" -v f="$2" '$1 == n { print $f }' "$work/blocks/index"; }
+
+# --- The suite's blocks, on the programs just built.
+run_suite_block() { # N
+    local n=$1 where language name dir
+    where="$(block_field "$n" 2):$(block_field "$n" 3)"
+    language=$(block_field "$n" 4)
+    name=$(block_field "$n" 5 | awk '{ print $2 }')
+    dir=$work/block-$n
+    mkdir -p "$dir"
+    have_tool "$where" "$language" || return 0
+    case $language in
+    sh) filled "$n" >"$dir/block.sh" && run_logged "$where" bash -c 'cd "$1" && bash -e block.sh' _ "$dir" ;;
+    python) filled "$n" >"$dir/block.py" && run_logged "$where" python3 "$dir/block.py" ;;
+    js) filled "$n" >"$dir/block.js" && run_logged "$where" node "$dir/block.js" ;;
+    go)
+        printf 'module example.org/doccheck\n\ngo 1.19\n' >"$dir/go.mod"
+        filled "$n" >"$dir/block_test.go"
+        run_logged "$where" env GOCACHE="$work/go-cache" GOPATH="$work/go-path" GOFLAGS="-mod=mod -modcacherw" \
+            GOTOOLCHAIN=local bash -c 'cd "$1" && go test -count=1 ./...' _ "$dir"
+        ;;
+    cmake)
+        # The files of one small project that uses the programs, run once all are written.
+        [ -n "$name" ] || { fail "$where" "a suite cmake block names no file"; return 0; }
+        mkdir -p "$work/cmake-project"
+        filled "$n" >"$work/cmake-project/$name.block"
+        cmake_where="$cmake_where $where"
+        ;;
+    esac
+}
+
+# A project around the cmake blocks, whose tests it runs: the programs as imported targets.
+run_cmake_project() {
+    local project=$work/cmake-project
+    [ -d "$project" ] || return 0
+    for block in "$project"/*.block; do
+        mv "$block" "${block%.block}"
+    done
+    [ -f "$project/CMakeLists.txt" ] || { fail "$cmake_where" "no block is the CMakeLists.txt"; return 0; }
+    {
+        echo 'cmake_minimum_required(VERSION 3.25)'
+        echo 'project(doc_example NONE)'
+        for program in temp template; do
+            echo "add_executable(temp_template::$program IMPORTED)"
+            echo "set_target_properties(temp_template::$program PROPERTIES IMPORTED_LOCATION \"$programs_dir/$program\")"
+        done
+        echo 'enable_testing()'
+        cat "$project/CMakeLists.txt"
+    } >"$project/CMakeLists.txt.whole"
+    mv "$project/CMakeLists.txt.whole" "$project/CMakeLists.txt"
+    run_logged "cmake blocks at$cmake_where" bash -c 'cmake -S "$1" -B "$1/build" -G Ninja &&
+        ctest --test-dir "$1/build" --output-on-failure --no-tests=error' _ "$project"
+}
+
+# --- CI's blocks of one step, in their folders, as root on CI's machine.
+run_ci_block() { # N
+    local n=$1 where language folder dir
+    where="$(block_field "$n" 2):$(block_field "$n" 3)"
+    language=$(block_field "$n" 4)
+    folder=$(block_field "$n" 5 | awk '{ print $3 }')
+    dir=$work/block-$n
+    mkdir -p "$dir"
+    # podman with storage and settings of its own, as the test oci_image has them: runc, since
+    # Debian 12's crun refuses hybrid cgroup hierarchies, and no default ulimits.
+    if grep -q podman "$work/blocks/$n"; then
+        mkdir -p "$work/podman"
+        printf '[containers]\ndefault_ulimits = []\n[engine]\nruntime = "runc"\ncgroup_manager = "cgroupfs"\nevents_logger = "none"\ntmp_dir = "%s/tmp"\n' \
+            "$work/podman" >"$work/podman/containers.conf"
+        printf '[storage]\ndriver = "vfs"\ngraphroot = "%s/storage"\nrunroot = "%s/run"\n' \
+            "$work/podman" "$work/podman" >"$work/podman/storage.conf"
+        export CONTAINERS_CONF=$work/podman/containers.conf CONTAINERS_STORAGE_CONF=$work/podman/storage.conf
+        podman_used=1
+    fi
+    case $language in
+    sh)
+        {
+            # Root needs no sudo, and a fresh machine may have none.
+            if [ "$(id -u)" = 0 ] && ! command -v sudo >/dev/null; then echo 'sudo() { "$@"; }'; fi
+            filled "$n"
+        } >"$dir/block.sh"
+        run_logged "$where" bash -c 'cd "$1" && bash -e "$2"' _ "$source_dir/${folder:-.}" "$dir/block.sh"
+        ;;
+    cmake) run_fetchcontent_block "$n" "$where" "$dir" ;;
+    *) fail "$where" "CI runs no '$language' block" ;;
+    esac
+}
+
+# A FetchContent example, in a project of its own, from a clone of this repository: by a tag
+# as written only where the clone carries it, never by one made for the check.
+run_fetchcontent_block() { # N WHERE FOLDER
+    local n=$1 where=$2 dir=$3 tag
+    [ -n "$repository" ] || { fail "$where" "needs the repository to fetch from"; return 0; }
+    tag=$(sed -n 's/^ *GIT_TAG \([^ )]*\).*/\1/p' "$work/blocks/$n")
+    if ! [[ $tag =~ ^[0-9a-f]{40}$ ]] &&
+        ! git -C "$repository" rev-parse -q --verify "refs/tags/$tag" >/dev/null; then
+        if [ "$tag" = "v$version" ]; then
+            echo "$where: not run: $tag is the version being built, not tagged yet;" \
+                "checked as written once it is (docs/packaging.md, Releasing)"
+            skipped=$((skipped + 1))
+        else
+            fail "$where" "the repository has no tag $tag"
+        fi
+        return 0
+    fi
+    {
+        echo 'cmake_minimum_required(VERSION 3.25)'
+        echo 'project(doc_fetchcontent LANGUAGES CXX)'
+        filled "$n" | sed "s|$placeholder_url|$repository|"
+        echo 'enable_testing()'
+        for case in "temp;  " "template;success"; do
+            echo "add_test(NAME ${case%%;*} COMMAND \${CMAKE_COMMAND} -DPROGRAM=\$<TARGET_FILE:temp_template::${case%%;*}> \"-DEXPECTED=${case#*;}\" -P \"$source_dir/tests/consumer/check_output.cmake\")"
+        done
+    } >"$dir/CMakeLists.txt"
+    run_logged "$where" bash -c 'cmake -S "$1" -B "$1/build" -G Ninja && cmake --build "$1/build" &&
+        ctest --test-dir "$1/build" --output-on-failure --no-tests=error' _ "$dir"
+}
+
+cmake_where=""
+if [ "$mode" = suite ]; then
+    export PATH="$programs_dir:$PATH"
+    for n in "${suite_blocks[@]}"; do run_suite_block "$n"; done
+    run_cmake_project
+else
+    podman_used=0
+    for n in "${ci_blocks[@]}"; do run_ci_block "$n"; done
+    # Nothing of podman's left running or mounted.
+    if [ "$podman_used" = 1 ]; then podman system reset --force >/dev/null 2>&1 || true; fi
+    [ "${#ci_blocks[@]}" -gt 0 ] || fail "$step" "no block is marked 'doc-test: ci $step'"
+fi
+
+echo "command blocks: $ran passed, $skipped skipped, $failures failed"
+[ "$failures" -eq 0 ] || exit 1
+[ "$skipped" -eq 0 ] || [ "$mode" = ci ] || exit 77
+exit 0

@@ -1,0 +1,72 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Fails unless every row of the table of Linux targets (cmake/linux-targets.txt) says what the
+# tools that define each name say, or what this test decides where a name is a choice:
+#   triplet, elf class and byte order   dpkg-architecture, for the Debian architecture
+#   rpm                                 the name below, which must be in rpm's own list (rpmrc)
+#   oci                                 Go's GOARCH[/GOARM] below, as registries match them
+#   processor                           uname -m on the target, below
+#   qemu                                qemu-user-static's program for it, where installed
+#   link                                static-pie exactly where the target's C library has
+#                                       rcrt1.o, where that library is installed
+# usage: check_linux_targets.sh RPMRC
+set -u
+here=$(dirname "$0")
+rpmrc=$1
+status=0
+fail() {
+    echo "$debian: $*" >&2
+    status=1
+}
+
+# Debian name: rpm name, Go platform, uname -m.
+expected() {
+    case $1 in
+        amd64) echo x86_64 amd64 x86_64 ;;
+        arm64) echo aarch64 arm64 aarch64 ;;
+        armhf) echo armv7hl arm/v7 armv7l ;;
+        i386) echo i686 386 i686 ;;
+        mips64el) echo mips64el mips64le mips64 ;;
+        ppc64el) echo ppc64le ppc64le ppc64le ;;
+        riscv64) echo riscv64 riscv64 riscv64 ;;
+        s390x) echo s390x s390x s390x ;;
+    esac
+}
+
+rpm_architectures=$(sed -n 's/^arch_canon:[[:space:]]*\([^:]*\):.*/\1/p' "$rpmrc")
+[ -n "$rpm_architectures" ] || { echo "no arch_canon in $rpmrc" >&2; exit 1; }
+rows=$("$here/linux_targets.sh" debian triplet processor qemu elf link rpm oci) || exit 1
+echo "$rows" | {
+    while read -r debian triplet processor qemu elf link rpm oci; do
+        names=$(expected "$debian")
+        [ -n "$names" ] || { fail "no names known to this test: add them above"; continue; }
+        set -- $names
+        [ "$rpm" = "$1" ] || fail "rpm $rpm, expected $1"
+        echo "$rpm_architectures" | grep -qx "$rpm" || fail "rpm knows no architecture $rpm"
+        [ "$oci" = "$2" ] || fail "oci $oci, expected $2"
+        [ "$processor" = "$3" ] || fail "processor $processor, expected $3"
+
+        gnu_type=$(dpkg-architecture -a "$debian" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+        [ "$triplet" = "$gnu_type" ] || fail "triplet $triplet, dpkg says $gnu_type"
+        bits=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_BITS 2>/dev/null)
+        endian=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_ENDIAN 2>/dev/null)
+        case $elf in
+            "ELF$bits,$endian,"*) ;;
+            *) fail "elf $elf, dpkg says $bits bits, $endian endian" ;;
+        esac
+
+        if [ -d /usr/libexec/qemu-binfmt ] || command -v qemu-aarch64-static >/dev/null; then
+            [ "$debian" = "$(dpkg --print-architecture)" ] || command -v "qemu-$qemu-static" >/dev/null ||
+                fail "no qemu-$qemu-static"
+        fi
+
+        for libc in "/usr/$triplet/lib" "/usr/lib/$triplet"; do
+            [ -f "$libc/crt1.o" ] || continue
+            has_rcrt1=static
+            [ -f "$libc/rcrt1.o" ] && has_rcrt1=static-pie
+            [ "$link" = "$has_rcrt1" ] || fail "link $link, yet the C library in $libc makes it $has_rcrt1"
+            break
+        done
+    done
+    exit "$status"
+} && echo "every row as dpkg, rpm, Go and the C libraries name it"
