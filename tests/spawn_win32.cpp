@@ -282,8 +282,9 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     std::string line = command_line(options.argv);
     PROCESS_INFORMATION info{};
     // Wine refuses a start with ERROR_INTERNAL_ERROR when the new process dies in its start-up,
-    // before any code of the program, and with ERROR_NOT_ENOUGH_MEMORY when its fork of the
-    // new process fails, as under a load of processes: both pass, and nothing has run.
+    // before any code of the program (as when wine's second fork for it fails at a limit on
+    // processes), and with ERROR_NOT_ENOUGH_MEMORY when its first fork fails: both pass as
+    // other processes end, and nothing of the program has run.
     const auto create_process_error = [](int error) {
         return "CreateProcess: Windows error " + std::to_string(error);
     };
