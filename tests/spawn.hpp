@@ -4,11 +4,16 @@
 // Starts a program with a chosen command line, environment, standard streams, signal
 // dispositions and resource limits, under a time limit, and reports what it wrote and how it
 // ended. Black-box tests need nothing else.
+//
+// A start that the system refuses for now (the program never ran) is tried again, a few times
+// with a pause between, and counted; only one refused every time throws StartRefused. What a
+// program does once started is never tried again.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,11 @@ struct Options {
     // program's path (which becomes its argv[0]) and arguments follow its words.
     std::vector<std::string> wrapper;
     std::chrono::milliseconds time_limit{10000};
+    // A fault, for the helper's own cases: the first refused_starts tries to start the program
+    // are refused with refused_start_error (an errno; on Windows, a system error code) without
+    // the system being asked, as if it had refused them.
+    int refused_starts = 0;
+    int refused_start_error = 0;
 };
 
 struct Result {
@@ -70,6 +80,15 @@ struct Result {
     bool timed_out = false; // killed at the time limit
     std::optional<int> exit_status;
     std::optional<int> signal; // the signal that ended it, where it did not exit
+    int refused_starts = 0;    // tries to start it that the system refused before one went through
+};
+
+// The system refused to start the program every time it was tried, with an error known to
+// pass (fork's EAGAIN; CreateProcess's ERROR_INTERNAL_ERROR or ERROR_NOT_ENOUGH_MEMORY under
+// wine): it never ran, so nothing of the program was under test.
+class StartRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // A started child. Starting many before finishing any runs them at the same time.

@@ -4,6 +4,7 @@
 // limits nor make the child ignore a signal that we do not ignore ourselves.
 
 #include "spawn.hpp"
+#include "spawn_retry.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -203,6 +204,7 @@ struct Child::State {
     int out_fd = -1;     // our end of the child's stdout pipe
     int err_fd = -1;     // our end of the child's stderr pipe
     int held_stdin = -1; // write end kept open until the child is reaped
+    int refused_starts = 0;
     Output output = Output::pipe;
     std::string stdout_path;
     std::chrono::steady_clock::time_point deadline;
@@ -327,7 +329,6 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
-    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
 
     std::vector<int> to_close; // the child's ends, closed here once it has them
 
@@ -395,35 +396,52 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     Pipe report;
     setup.report_fd = report.write_end;
 
-    state_->pid = fork();
-    if (state_->pid == 0) {
-        setup.run();
-    }
-    const int fork_error = errno;
+    // fork refuses with EAGAIN at a limit on processes, which passes as others end; the
+    // program has not run, so trying again tests nothing twice.
+    const auto fork_error = [](int error) {
+        return "fork: " + std::generic_category().message(error);
+    };
+    const detail::StartOutcome start = detail::start_retrying(
+        path, options,
+        [&] {
+            state_->pid = fork();
+            if (state_->pid == 0) {
+                setup.run();
+            }
+            return state_->pid == -1 ? errno : 0;
+        },
+        [](int error) { return error == EAGAIN; }, fork_error);
+    state_->refused_starts = start.refused;
+    // The time limit is the run's: pauses between refused starts take nothing of it.
+    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
     close(report.write_end);
     for (int fd : to_close) {
         close(fd);
     }
-    if (state_->pid == -1) {
-        close(report.read_end);
-        errno = fork_error;
-        fail("fork");
-    }
-    // End-of-file here means the exec went through; an errno means the child never ran.
+    // An errno from the child means that its exec failed: it never ran either.
     int exec_error = 0;
-    ssize_t n;
-    while ((n = read(report.read_end, &exec_error, sizeof exec_error)) == -1 && errno == EINTR) {
+    ssize_t n = 0;
+    if (state_->pid != -1) {
+        while ((n = read(report.read_end, &exec_error, sizeof exec_error)) == -1 &&
+               errno == EINTR) {
+        }
     }
     close(report.read_end);
-    if (n == static_cast<ssize_t>(sizeof exec_error)) {
-        waitpid(state_->pid, nullptr, 0);
-        state_->pid = -1;
+    const bool exec_failed = n == static_cast<ssize_t>(sizeof exec_error);
+    if (state_->pid == -1 || exec_failed) {
+        if (exec_failed) {
+            waitpid(state_->pid, nullptr, 0);
+            state_->pid = -1;
+        }
         close_fd(state_->out_fd);
         close_fd(state_->err_fd);
         close_fd(state_->held_stdin);
         close_fd(data_stdin);
-        errno = exec_error;
-        fail(path.c_str());
+        if (start.transient) {
+            detail::throw_refused(path, start, fork_error(start.error));
+        }
+        errno = exec_failed ? exec_error : start.error;
+        fail(exec_failed ? path.c_str() : "fork");
     }
     if (data_stdin != -1) {
         // Non-blocking: what does not fit in the pipe is dropped rather than hanging on a
@@ -510,6 +528,7 @@ Result Child::finish() {
     close_fd(s.err_fd);
     close_fd(s.held_stdin);
 
+    result.refused_starts = s.refused_starts;
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

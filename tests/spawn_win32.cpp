@@ -5,6 +5,7 @@
 // device is the one that wine maps from its Z: drive.
 
 #include "spawn.hpp"
+#include "spawn_retry.hpp"
 
 #include <atomic>
 #include <stdexcept>
@@ -127,6 +128,7 @@ struct Child::State {
     // The other end of a named pipe that standard output is: the unread end of a full pipe, or
     // the server end of a disconnected one.
     HANDLE held_output = nullptr;
+    int refused_starts = 0;
     Output output = Output::pipe;
     std::string stdout_path;
     std::chrono::steady_clock::time_point deadline;
@@ -229,7 +231,6 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     }
     state_->output = options.output;
     state_->stdout_path = options.stdout_path;
-    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
 
     HANDLE child_in = nullptr;
     HANDLE data_stdin = nullptr;
@@ -280,14 +281,40 @@ Child::Child(const std::string& path, const Options& options) : state_(std::make
     }
     std::string line = command_line(options.argv);
     PROCESS_INFORMATION info{};
-    const BOOL started =
-        CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                       options.env ? environment.data() : nullptr, nullptr, &startup, &info);
+    // Wine refuses a start with ERROR_INTERNAL_ERROR when the new process dies in its start-up,
+    // before any code of the program (as when wine's second fork for it fails at a limit on
+    // processes), and with ERROR_NOT_ENOUGH_MEMORY when its first fork fails: both pass as
+    // other processes end, and nothing of the program has run.
+    const auto create_process_error = [](int error) {
+        return "CreateProcess: Windows error " + std::to_string(error);
+    };
+    const detail::StartOutcome start = detail::start_retrying(
+        path, options,
+        [&] {
+            return CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                  options.env ? environment.data() : nullptr, nullptr, &startup,
+                                  &info)
+                       ? 0
+                       : static_cast<int>(GetLastError());
+        },
+        [](int error) { return error == ERROR_INTERNAL_ERROR || error == ERROR_NOT_ENOUGH_MEMORY; },
+        create_process_error);
+    state_->refused_starts = start.refused;
+    // The time limit is the run's: pauses between refused starts take nothing of it.
+    state_->deadline = std::chrono::steady_clock::now() + options.time_limit;
     for (HANDLE& handle : child_ends) {
         close_handle(handle);
     }
-    if (!started) {
+    if (start.error != 0) {
         close_handle(data_stdin);
+        close_handle(state_->out_read);
+        close_handle(state_->err_read);
+        close_handle(state_->held_stdin);
+        close_handle(state_->held_output);
+        if (start.transient) {
+            detail::throw_refused(path, start, create_process_error(start.error));
+        }
+        SetLastError(static_cast<DWORD>(start.error));
         fail(path);
     }
     CloseHandle(info.hThread);
@@ -337,6 +364,7 @@ Result Child::finish() {
     if (!result.timed_out) {
         result.exit_status = static_cast<int>(code);
     }
+    result.refused_starts = s.refused_starts;
     out_reader.join();
     err_reader.join();
     close_handle(s.process);
