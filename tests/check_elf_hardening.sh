@@ -212,7 +212,7 @@ while [ $# -ge 2 ]; do
                 ;;
             *) continue ;;
         esac
-        # shellcheck disable=SC2086 # one piece a word
+        # shellcheck disable=SC2046 # one piece a word
         code=$(disassemble $(echo "$pieces" | tr "$tab" ' '))
         functions=$((functions + 1))
         echo "$code" | grep -Eq '<__[A-Za-z0-9_]+_chk([@+>])' && fortified=$((fortified + 1))
