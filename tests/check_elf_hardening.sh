@@ -66,6 +66,30 @@ function number(text,    result, i) {
     return result
 }'
 
+# outside_wrappers: an awk program that reads "ADDRESS NAME" lines, calls to NAME, and prints
+# the NAME of each that lies in no code inlined from the C library's NAME (wrappers: the
+# "wrapper" lines of elf_own_code.awk).
+outside_wrappers='
+BEGIN {
+    count = split(wrappers, lines, "\n")
+    for (i = 1; i <= count; i++) {
+        n = split(lines[i], field, "\t")
+        for (j = 3; j <= n; j++) {
+            split(field[j], range, ":")
+            start[++pieces] = number(range[1])
+            end[pieces] = number(range[2])
+            wrapper[pieces] = field[2]
+        }
+    }
+}
+{
+    address = number($1)
+    for (p = 1; p <= pieces; p++)
+        if (wrapper[p] == $2 && address >= start[p] && address < end[p]) next
+    print $2
+}
+'
+
 # A static program calls the functions that the C library picks at start-up (memcpy among them)
 # through entries of its .iplt or .plt, which objdump names after whatever symbol lies before
 # them: each call to an entry gets the name of the function its relocation picks, as "<NAME@plt>".
@@ -198,6 +222,7 @@ while [ $# -ge 2 ]; do
             fail "no debug information with macros for $unit: its hardening cannot be read"
     done
     functions=0 with_arrays=0 fortified=0 copies=0
+    wrappers=$(echo "$own" | grep "^wrapper$tab")
     while IFS=$tab read -r what name array pieces; do
         case $what in
             function) ;;
@@ -216,7 +241,11 @@ while [ $# -ge 2 ]; do
         code=$(disassemble $(echo "$pieces" | tr "$tab" ' '))
         functions=$((functions + 1))
         echo "$code" | grep -Eq '<__[A-Za-z0-9_]+_chk([@+>])' && fortified=$((fortified + 1))
-        unfortified=$(echo "$code" | sed -n "s/.*<\($fortifiable\)\(@[^>]*\)*>\$/\1/p" | sort -u | tr '\n' ' ')
+        # A plain call where the fortified form was inlined is one it proved safe as it was
+        # compiled; any other is made without it.
+        unfortified=$(echo "$code" |
+            sed -n "s/^ *\([0-9a-f]*\):.*<\($fortifiable\)\(@[^>]*\)*>\$/\1 \2/p" |
+            awk -v wrappers="$wrappers" "$hex_number$outside_wrappers" | sort -u | tr '\n' ' ')
         [ -z "$unfortified" ] ||
             fail "$name calls ${unfortified% }, not the fortified form: fortification is off for it"
         [ "$array" = yes ] || continue
@@ -237,9 +266,10 @@ OWN
     levels=${levels% }
     [ "$levels" = 3 ] || fail "fortification level ${levels:-unknown}, not 3 alone"
     [ "$failed" -eq 1 ] ||
-        echo "$program: $kind, $architecture; of its own code's $functions functions, the" \
-            "$with_arrays with arrays on the stack call the stack-protector check," \
-            "$fortified call fortified functions; fortification level 3"
+        echo "$program: $kind, $architecture; of its own code's $functions functions ($copies" \
+            "kept from other objects), the $with_arrays with arrays on the stack call the" \
+            "stack-protector check, $fortified call fortified functions and none an unfortified" \
+            "one; fortification level 3"
 done
 [ $# -eq 0 ] || { echo "usage: check_elf_hardening.sh static|dynamic OBJDUMP PROGRAM UNITS..." >&2; exit 2; }
 exit "$status"

@@ -16,6 +16,9 @@
 #                                  that their object files define, but that no function of their
 #                                  debug information covers (compiled without it, nodebug): its
 #                                  hardening cannot be read
+#   wrapper NAME PIECES...         the code of an inline function NAME of the C library (its
+#                                  fortified form, where the units are fortified) as inlined
+#                                  into any function of the program
 # usage: { echo @info; readelf --debug-dump=info PROGRAM; echo @ranges;
 #          readelf --debug-dump=Ranges PROGRAM; echo @symbols; readelf --symbols --wide PROGRAM;
 #          echo @object; readelf --symbols --wide OBJECT...; } |
@@ -235,6 +238,14 @@ END {
             described[kept[j]] = 1
         }
         if (line != "") print "copy", name_of(die, 0), array line
+    }
+    for (i = 1; i <= dies; i++) {
+        die = order[i]
+        if (tag[die] != "DW_TAG_inlined_subroutine" || name_of(die, 0) !~ /^[a-z_0-9]+$/) continue
+        count = pieces(die)
+        line = ""
+        for (j = 1; j <= count; j++) line = line OFS hex(pieces_start[j]) ":" hex(pieces_end[j])
+        if (line != "") print "wrapper", name_of(die, 0) line
     }
     for (function_name in object_function) {
         split(symbol_named[function_name], kept, " ")
