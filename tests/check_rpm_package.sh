@@ -71,6 +71,15 @@ for folder in $owned_folders; do
     [ "$(basename "$folder")" = temp-template ] || fail "the package owns the folder $folder"
 done
 echo "owned folders: $(echo $owned_folders)"
+# Its files lie in folders of its name, but for its programs and manual pages in the shared
+# folders that hold them (tests/package_layout.awk), each root's, every folder mode 755.
+claimed=$(query '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' |
+    awk -v top=/usr -v owner=root/root \
+        -v folders=". bin share share/man share/man/man1 share/doc share/cmake share/licenses" \
+        -v files="bin/temp bin/template share/man/man1/temp.1.gz share/man/man1/template.1.gz" \
+        -f "$here/package_layout.awk")
+[ -z "$claimed" ] || fail "the package claims what is not its own:
+$claimed"
 
 # Dated as the release: built at its time, no file newer.
 epoch=$("$here/release_epoch.sh")
