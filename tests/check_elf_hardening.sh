@@ -242,9 +242,10 @@ while [ $# -ge 2 ]; do
         functions=$((functions + 1))
         echo "$code" | grep -Eq '<__[A-Za-z0-9_]+_chk([@+>])' && fortified=$((fortified + 1))
         # A plain call where the fortified form was inlined is one it proved safe as it was
-        # compiled; any other is made without it.
-        unfortified=$(echo "$code" |
-            sed -n "s/^ *\([0-9a-f]*\):.*<\($fortifiable\)\(@[^>]*\)*>\$/\1 \2/p" |
+        # compiled; any other is made without it. The C library may name the function by one
+        # of its variants (__memcpy_default), never ending in _chk as the fortified ones do.
+        unfortified=$(echo "$code" | grep -v '_chk[_@>]' |
+            sed -n "s/^ *\([0-9a-f]*\):.*<\(__\)\{0,1\}\($fortifiable\)\(_[a-z0-9]*\)*\(@[^>]*\)*>\$/\1 \3/p" |
             awk -v wrappers="$wrappers" "$hex_number$outside_wrappers" | sort -u | tr '\n' ' ')
         [ -z "$unfortified" ] ||
             fail "$name calls ${unfortified% }, not the fortified form: fortification is off for it"
