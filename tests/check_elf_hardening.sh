@@ -93,14 +93,15 @@ BEGIN {
 # A static program calls the functions that the C library picks at start-up (memcpy among them)
 # through entries of its .iplt or .plt, which objdump names after whatever symbol lies before
 # them: each call to an entry gets the name of the function its relocation picks, as "<NAME@plt>".
-# The entries fill the end of the section, in the order of their IRELATIVE relocations, whose
-# addends are the addresses of those functions' (IFUNC) symbols.
+# The entries fill the end of the section (.iplt where there is one), in the order of their
+# IRELATIVE relocations, whose addends are the addresses of those functions' (IFUNC) symbols.
 name_indirect_calls() {
     if [ -z "${indirect_targets+set}" ]; then
         indirect_targets=$(
             {
                 readelf --section-headers --wide "$program" | sed -n 's/^ *\[ *[0-9]*\] *//p' |
-                    awk '$1 == ".iplt" || $1 == ".plt" { print "section", $3, $5 }'
+                    awk '$1 == ".iplt" { iplt = $3 " " $5 } $1 == ".plt" { plt = $3 " " $5 }
+                        END { if (iplt plt != "") print "section", (iplt != "" ? iplt : plt) }'
                 readelf --relocs --wide "$program" | awk '$3 ~ /IRELATIVE?$/ { print "entry", $NF }'
                 # readelf names the type STT_GNU_IFUNC by its number.
                 readelf --symbols --wide "$program" | sed 's/<OS specific>: 10/IFUNC/' |
