@@ -56,6 +56,33 @@ case $link in
     *) name=temp-template other=temp-template-dynamic ;;
 esac
 doc=share/doc/$name
+
+# The package owns no system folder. Its folders beyond those of its own name are only these
+# shared ones, as a Debian system or a prefix such as /usr/local has them; its files there are
+# only its programs, its manual pages and the lintian overrides Debian names after the package.
+# Each folder is root's and mode 755, which GNU tar, unpacking the .tar.gz as root into a prefix
+# (as the README shows), sets on the system's folders it lands on; and the .deb runs no
+# maintainer script, which could do to a system folder what no file list shows.
+shared_folders=". bin share share/man share/man/man1 share/doc share/cmake share/lintian
+    share/lintian/overrides"
+shared_files="bin/temp bin/template share/man/man1/temp.1.gz share/man/man1/template.1.gz
+    share/lintian/overrides/temp-template"
+case $format in
+    DEB) entries=$(dpkg-deb --fsys-tarfile "$package" | tar -tv --numeric-owner) top=./usr ;;
+    TGZ) entries=$(tar -tvzf "$package" --numeric-owner) top=${prefix#"$work/root/"} ;;
+esac
+claimed=$(echo "$entries" | awk '{ print $1, $2, $6 }' |
+    awk -v top="$top" -v owner=0/0 -v folders="$shared_folders" -v files="$shared_files" -v names="temp-template $name" \
+        -f "$(dirname "$0")/package_layout.awk")
+[ -z "$claimed" ] || fail "$(basename "$package") claims what is not its own:
+$claimed"
+if [ "$format" = DEB ]; then
+    scripts=$(dpkg-deb --ctrl-tarfile "$package" | tar -t | sed 's|^\./||' | grep -Evx 'control|md5sums|' || true)
+    [ -z "$scripts" ] || fail "$(basename "$package") carries maintainer files beyond control and md5sums: $scripts"
+fi
+echo "owns no system folder: its own folders $(echo "$entries" | awk '{ print $6 }' |
+    grep -E "/($name|temp-template)/\$" | sed "s|^$top/||; s|/$||" | sort -u | tr '\n' ' ')"
+
 files="bin/temp bin/template share/man/man1/temp.1.gz share/man/man1/template.1.gz $doc/copyright
     $doc/changelog.gz $doc/THIRD-PARTY-NOTICES.md"
 if [ "$format" = TGZ ]; then

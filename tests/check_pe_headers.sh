@@ -7,28 +7,67 @@
 # version 6.0; importing nothing but KERNEL32.dll and msvcrt.dll and no thread-control or
 # process calls, with no TLS callback beyond the C runtime's two; carrying version
 # information (the numeric and the text versions VERSION, a description that says what the
-# program writes) and the manifest made from MANIFEST_TEMPLATE.
-# usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION MANIFEST_TEMPLATE PROGRAM...
+# program writes) and a manifest that says, element by element, what is decided below.
+# usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION PROGRAM...
 set -u
 objdump=$1
 format=$2
 version=$3
-manifest_template=$4
-shift 4
+shift 3
 status=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 expected_dlls="kernel32.dll msvcrt.dll"
 # winpthreads' thread-control and process calls: flagged by reviewers and malware heuristics.
 unwanted_calls="SuspendThread ResumeThread GetThreadContext SetThreadContext OpenProcess"
 runtime_tls_callbacks=2
-# The Windows versions that the manifest names.
-supported_os=$(sed -n 's/.*<supportedOS Id="{\([0-9a-f-]*\)}".*/\1/p' "$manifest_template")
-[ -n "$supported_os" ] || { echo "$manifest_template names no supportedOS" >&2; exit 2; }
+# The manifest's supportedOS Ids, as Microsoft documents them for the Windows versions that the
+# programs run on: all of them from Vista, the first that their subsystem version 6.0 admits.
+supported_os="e2011457-1546-43c5-a5fe-008deee3d3f0 Windows Vista
+35138b9a-5d96-4fbd-8e2d-a2440225f93a Windows 7
+4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 Windows 8
+1f676c76-80e1-4239-95bb-83d0f6d0da78 Windows 8.1
+8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a Windows 10 and 11"
 
 case $format in
     PE32) magic='010b' pointer_size=4 ;;
     PE32+) magic='020b' pointer_size=8 ;;
-    *) echo "usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION MANIFEST_TEMPLATE PROGRAM..." >&2; exit 2 ;;
+    *) echo "usage: check_pe_headers.sh OBJDUMP PE32|PE32+ VERSION PROGRAM..." >&2; exit 2 ;;
 esac
+
+# The manifest PROGRAM should carry, one line per element and attribute: the schemas' names,
+# the program's identity, the caller's rights (never elevated, no access to other programs'
+# windows), and the Windows versions above. Nothing else: no other setting changes how the
+# system runs the program unseen.
+expected_manifest() { # NAME
+    printf '%s\n' "assembly xmlns=urn:schemas-microsoft-com:asm.v1" "assembly manifestVersion=1.0" \
+        "assemblyIdentity type=win32" "assemblyIdentity name=temp-template.$1" \
+        "assemblyIdentity version=$version.0" \
+        "trustInfo xmlns=urn:schemas-microsoft-com:asm.v3" security requestedPrivileges \
+        "requestedExecutionLevel level=asInvoker" "requestedExecutionLevel uiAccess=false" \
+        "compatibility xmlns=urn:schemas-microsoft-com:compatibility.v1" application
+    echo "$supported_os" | sed 's/^\([^ ]*\) .*/supportedOS Id={\1}/'
+}
+
+# The same lines of the manifest in the program, its comments left out.
+manifest_elements() {
+    strings "$program" | sed -n '/<assembly /,/<\/assembly>/p' | tr '\n' ' ' |
+        sed 's/<!--\([^-]\|-[^-]\)*-->//g' | tr '<' '\n' | awk '
+            $0 !~ /^[\/?]/ && NF > 0 {
+                element = $1
+                sub(/\/?>.*/, "", element)
+                attributes = 0
+                rest = $0
+                while (match(rest, /[A-Za-z:]+="[^"]*"/)) {
+                    pair = substr(rest, RSTART, RLENGTH)
+                    rest = substr(rest, RSTART + RLENGTH)
+                    gsub(/"/, "", pair)
+                    print element, pair
+                    attributes++
+                }
+                if (attributes == 0) print element
+            }'
+}
 
 # The pointer-sized little-endian value at virtual address $1 of $program, read through the
 # section table ($sections: name vma size file-offset, one line each).
@@ -147,11 +186,19 @@ FIXED
             [ "${pair#* }" = "$version.0" ] || fail "${pair% *} ${pair#* }, not $version.0"
         done
     fi
-    manifest=$(strings "$program" | sed -n '/<assembly /,/<\/assembly>/p')
-    echo "$manifest" | grep -q 'level="asInvoker"' || fail "manifest does not ask for asInvoker"
-    for id in $supported_os; do
-        echo "$manifest" | grep -q "supportedOS Id=\"{$id}\"" || fail "manifest lacks supportedOS $id"
-    done
+    manifest_elements | LC_ALL=C sort >"$work/manifest"
+    expected_manifest "$name" | LC_ALL=C sort >"$work/expected"
+    if [ ! -s "$work/manifest" ]; then
+        fail "no manifest"
+    elif ! cmp -s "$work/manifest" "$work/expected"; then
+        LC_ALL=C comm -23 "$work/expected" "$work/manifest" | while read -r line; do
+            id=$(echo "$line" | sed -n 's/^supportedOS Id={\(.*\)}$/\1/p')
+            [ -z "$id" ] || line="$line ($(echo "$supported_os" | sed -n "s/^$id //p"))"
+            echo "$program: manifest lacks $line" >&2
+        done
+        LC_ALL=C comm -13 "$work/expected" "$work/manifest" | sed "s|^|$program: manifest has, beyond what is decided: |" >&2
+        fail "manifest differs from the one decided"
+    fi
 
     [ "$failed" -eq 1 ] || echo "$program: $format, subsystem 6.0, $flags, imports ${dlls% }," \
         "$callbacks TLS callbacks, version $version.0, \"$description\""

@@ -77,9 +77,18 @@ echo "Requires: $(echo "$requires" | tr '\n' ' ')"
 # with the package that owns it, though rpmlint lets that through.
 owned_folders=$(query '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed -n 's/^d[^ ]* //p')
 for folder in $owned_folders; do
-    [ "$(basename "$folder")" = temp-template ] || fail "the package owns the folder $folder"
+    case $(basename "$folder") in temp-template | "$name") ;; *) fail "the package owns the folder $folder" ;; esac
 done
 echo "owned folders: $(echo $owned_folders)"
+# Its files lie in folders of its name, but for its programs and manual pages in the shared
+# folders that hold them (tests/package_layout.awk), each root's, every folder mode 755.
+claimed=$(query '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' |
+    awk -v top=/usr -v owner=root/root \
+        -v folders=". bin share share/man share/man/man1 share/doc share/cmake share/licenses" \
+        -v files="bin/temp bin/template share/man/man1/temp.1.gz share/man/man1/template.1.gz" \
+        -v names="temp-template $name" -f "$here/package_layout.awk")
+[ -z "$claimed" ] || fail "the package claims what is not its own:
+$claimed"
 
 # Dated as the release: built at its time, no file newer.
 epoch=$("$here/release_epoch.sh")

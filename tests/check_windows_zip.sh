@@ -5,7 +5,7 @@
 # and timestamped when asked, and run through the black-box suite), a README for Windows
 # users, the licence and notices, as .txt files with CRLF line ends.
 # usage: check_windows_zip.sh [-s SIGNER_DIR [-t TIMESTAMP_URL]] CPACK_CONFIG OBJDUMP
-#            PE32|PE32+ VERSION MANIFEST_TEMPLATE SUITE_COMMAND...
+#            PE32|PE32+ VERSION SUITE_COMMAND...
 #   SIGNER_DIR holds what make_test_signer.sh makes; SUITE_COMMAND runs the black-box suite.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,8 +19,8 @@ while getopts s:t: option; do
     esac
 done
 shift $((OPTIND - 1))
-config=$1 objdump=$2 format=$3 version=$4 manifest_template=$5
-shift 5
+config=$1 objdump=$2 format=$3 version=$4
+shift 4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -74,7 +74,7 @@ for program in $programs; do
     ! "$objdump" --section-headers "$program" | grep -q '\.debug_' || fail "$name is not stripped"
 done
 # shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
-"$here/check_pe_headers.sh" "$objdump" "$format" "$version" "$manifest_template" $programs
+"$here/check_pe_headers.sh" "$objdump" "$format" "$version" $programs
 
 for program in $programs; do
     name=$(basename "$program")
