@@ -448,10 +448,12 @@ const std::vector<WriteAnswers> write_answers = {
      true, all_of_it, 0, std::nullopt},
     {"zero_four_times_between_each_byte", Answered::stdout_writes, answer("retval=1:when=5+5"),
      true, nothing, 1, ENOSPC},
-    // The reason the C library spells longest still makes one whole line.
+    // The reason the C library spells longest still makes one whole line. Named, not numbered:
+    // strace answers for the host's kernel, and under qemu-user the numbers of the host and of
+    // the program's architecture differ (MIPS).
     {"failed_with_the_longest_reason", Answered::stdout_writes,
-     answer("error=" + std::to_string(errno_of_longest_reason()) + ":when=1"), false, nothing, 1,
-     errno_of_longest_reason()},
+     answer(std::string("error=") + strerrorname_np(errno_of_longest_reason()) + ":when=1"), false,
+     nothing, 1, errno_of_longest_reason()},
     // The report goes out as the text does.
     {"report_interrupted", Answered::stderr_report, answer("error=EINTR:when=2..4"), false, nothing,
      1, ENOSPC},
