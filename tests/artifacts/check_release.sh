@@ -59,7 +59,7 @@ readme_block() { # N [URL]
     awk -v n="$1" '/^## / { inside = ($0 == "## Verify") }
         inside && /^```sh$/ { if (++count == n) grab = 1; next }
         grab && /^```$/ { exit }
-        grab' "$here/../README.md" | sed "s|^url=URL\$|url=${2:-URL}|"
+        grab' "$here/../../README.md" | sed "s|^url=URL\$|url=${2:-URL}|"
 }
 
 # A key of someone else, to sign with where the users' key is not the signer.

@@ -67,7 +67,7 @@ label() { # NAME
 [ "$(label title)" = temp-template ] || fail "the title label is not temp-template"
 # The commit the image is built from, as git names it: with -dirty where tracked files differ
 # from it; unknown outside a git checkout (the source package).
-source_dir=$(cd "$here/.." && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 revision=unknown
 if command -v git >/dev/null && [ -e "$source_dir/.git" ]; then
     revision=$(git -C "$source_dir" rev-parse HEAD)
@@ -75,7 +75,7 @@ if command -v git >/dev/null && [ -e "$source_dir/.git" ]; then
 fi
 [ "$(label revision)" = "$revision" ] || fail "the revision label is $(label revision), not $revision"
 # Dated as the release, the image and every file of it.
-created=$(date -u -d "@$("$here/release_epoch.sh")" +%Y-%m-%dT%H:%M:%SZ)
+created=$(date -u -d "@$("$here/../release_epoch.sh")" +%Y-%m-%dT%H:%M:%SZ)
 [ "$(label created)" = "$created" ] || fail "the created label is $(label created), not $created"
 # The licence of this project's code, whatever runtimes the programs carry.
 case " $(label licenses) " in

@@ -42,7 +42,7 @@ case $format in
 esac
 [ -n "$package" ] || fail "cpack made no $format package"
 # Dated as the release: no file newer than its time.
-latest=$(date -u -d "@$("$(dirname "$0")/release_epoch.sh")" '+%Y-%m-%d %H:%M:%S')
+latest=$(date -u -d "@$("$(dirname "$0")/../release_epoch.sh")" '+%Y-%m-%d %H:%M:%S')
 case $format in
     DEB) listing=$(dpkg-deb --fsys-tarfile "$package" | tar -tv --full-time --utc) ;;
     TGZ) listing=$(tar -tvzf "$package" --full-time --utc) ;;

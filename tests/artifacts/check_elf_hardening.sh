@@ -43,7 +43,7 @@ fail() {
 link_kind() {
     case $link in
         dynamic) echo pie ;;
-        static) "$here/linux_targets.sh" debian link | sed -n "s/^$1 //p" ;;
+        static) "$here/../linux_targets.sh" debian link | sed -n "s/^$1 //p" ;;
     esac
 }
 

@@ -13,7 +13,7 @@ field() { # readelf's words, _ for each space, as the table has them
 order=$(field Data | sed -n 's/.*_\(little\|big\)_endian$/\1/p')
 program_elf="$(field Class),$order,$(field Machine)"
 flags=$(field Flags)
-found=$("$(dirname "$0")/linux_targets.sh" elf debian | while read -r elf debian; do
+found=$("$(dirname "$0")/../linux_targets.sh" elf debian | while read -r elf debian; do
     flag=$(echo "$elf" | cut -s -d, -f4)
     if [ "$(echo "$elf" | cut -d, -f1-3)" = "$program_elf" ] &&
         { [ -z "$flag" ] || echo "$flags" | grep -q -- "$flag"; }; then

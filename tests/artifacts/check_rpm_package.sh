@@ -81,7 +81,7 @@ for folder in $owned_folders; do
 done
 echo "owned folders: $(echo $owned_folders)"
 # Its files lie in folders of its name, but for its programs and manual pages in the shared
-# folders that hold them (tests/package_layout.awk), each root's, every folder mode 755.
+# folders that hold them (tests/artifacts/package_layout.awk), each root's, every folder mode 755.
 claimed=$(query '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' |
     awk -v top=/usr -v owner=root/root \
         -v folders=". bin share share/man share/man/man1 share/doc share/cmake share/licenses" \
@@ -91,7 +91,7 @@ claimed=$(query '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAME
 $claimed"
 
 # Dated as the release: built at its time, no file newer.
-epoch=$("$here/release_epoch.sh")
+epoch=$("$here/../release_epoch.sh")
 [ "$(query '%{BUILDTIME}')" = "$epoch" ] ||
     fail "built at $(query '%{BUILDTIME}'), expected the release time $epoch"
 newer=$(query '[%{FILEMTIMES} %{FILENAMES}\n]' | awk -v epoch="$epoch" '$1 > epoch { print $2 }')
