@@ -50,8 +50,10 @@ echo "$rows" | {
         [ "$triplet" = "$gnu_type" ] || fail "triplet $triplet, dpkg says $gnu_type"
         bits=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_BITS 2>/dev/null)
         endian=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_ENDIAN 2>/dev/null)
+        order=MSB
+        [ "$endian" = little ] && order=LSB
         case $elf in
-            "ELF$bits,$endian,"*) ;;
+            "ELFCLASS$bits,ELFDATA2$order,"*) ;;
             *) fail "elf $elf, dpkg says $bits bits, $endian endian" ;;
         esac
 
