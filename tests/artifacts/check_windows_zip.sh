@@ -1,11 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Makes the Windows .zip with cpack, unsigned or signed, unpacks it and checks what a user
-# gets: the programs (stripped, executable, headers as check_pe_headers.sh wants them, signed
+# gets: the programs (stripped, executable, headers as check_pe_headers.py wants them, signed
 # and timestamped when asked, and run through the black-box suite), a README for Windows
 # users, the licence and notices, as .txt files with CRLF line ends.
-# usage: check_windows_zip.sh [-s SIGNER_DIR [-t TIMESTAMP_URL]] CPACK_CONFIG OBJDUMP
-#            PE32|PE32+ VERSION SUITE_COMMAND...
+# usage: check_windows_zip.sh [-s SIGNER_DIR [-t TIMESTAMP_URL]] CPACK_CONFIG PE32|PE32+ VERSION
+#            SUITE_COMMAND...
 #   SIGNER_DIR holds what make_test_signer.sh makes; SUITE_COMMAND runs the black-box suite.
 set -eu
 . "$(dirname "$0")/artifact_check.sh"
@@ -19,8 +19,8 @@ while getopts s:t: option; do
     esac
 done
 shift $((OPTIND - 1))
-config=$1 objdump=$2 format=$3 version=$4
-shift 4
+config=$1 format=$2 version=$3
+shift 3
 work_folder
 
 # Signed with the given material, or unsigned whatever the build was configured with.
@@ -63,7 +63,7 @@ done
 # shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
 check_stripped $programs
 # shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
-"$here/check_pe_headers.sh" "$objdump" "$format" "$version" $programs
+python3 "$here/check_pe_headers.py" "$format" "$version" $programs
 
 for program in $programs; do
     name=$(basename "$program")
