@@ -33,13 +33,17 @@ def unstripped_parts(path):
     import pefile
 
     pe = pefile.PE(path, fast_load=True)
-    parts = []
-    if pe.FILE_HEADER.NumberOfSymbols or pe.FILE_HEADER.PointerToSymbolTable:
-        parts.append("COFF symbol table")
-    # Long section names such as .debug_info live in the COFF string table, as "/N".
+    header = pe.FILE_HEADER
+    parts = ["COFF symbol table"] if header.NumberOfSymbols else []
+    # Names longer than eight bytes (.eh_frame, .debug_info) are "/N": offset N of the string
+    # table that follows the symbols' 18-byte records.
+    strings = header.PointerToSymbolTable + 18 * header.NumberOfSymbols
     for section in pe.sections:
         name = section.Name.rstrip(b"\0").decode("latin-1")
-        if name.startswith((".debug", "/")):
+        if name.startswith("/") and header.PointerToSymbolTable:
+            start = strings + int(name[1:])
+            name = pe.__data__[start:pe.__data__.find(b"\0", start)].decode("latin-1")
+        if name.startswith(".debug"):
             parts.append(name)
     return parts
 
