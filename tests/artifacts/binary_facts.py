@@ -58,13 +58,17 @@ def elf_signature(path):
     return (header["e_ident"]["EI_CLASS"], header["e_ident"]["EI_DATA"], header["e_machine"]), flags
 
 
+def linux_targets(*columns):
+    """Rows of the table of Linux targets, the columns named, as linux_targets.sh reads it."""
+    output = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), *columns],
+                            check=True, capture_output=True, text=True).stdout
+    return [row.split() for row in output.split("\n") if row]
+
+
 def debian_architecture(path):
     (elf_class, data, machine), flags = elf_signature(path)
-    rows = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), "elf", "debian"],
-                          check=True, capture_output=True, text=True).stdout.split("\n")
     found = []
-    for row in filter(None, rows):
-        elf_column, debian = row.split()
+    for elf_column, debian in linux_targets("elf", "debian"):
         wanted = elf_column.split(",")
         if tuple(wanted[:3]) == (elf_class, data, machine) and set(wanted[3:]) <= flags:
             found.append(debian)

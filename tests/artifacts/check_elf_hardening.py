@@ -27,9 +27,7 @@ from elftools.elf.relocation import RelocationSection
 from elftools.elf.sections import SymbolTableSection
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from binary_facts import debian_architecture  # noqa: E402
-
-HERE = os.path.dirname(os.path.abspath(__file__))
+from binary_facts import debian_architecture, linux_targets  # noqa: E402
 
 # The calls that glibc fortifies (its __NAME_chk functions), for which a plain call means the
 # fortification was off where it was compiled.
@@ -440,9 +438,10 @@ def describe_relocation(elf, relocation):
 
 
 def link_kind(architecture):
-    rows = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), "debian", "link"],
-                          check=True, capture_output=True, text=True).stdout.split("\n")
-    return dict(row.split() for row in rows if row)[architecture]
+    """How a program of each architecture is linked. Only some of Debian's C libraries have the
+    start-up code that relocates a static program (rcrt1.o); elsewhere a static program sits at
+    a fixed address, with no dynamic section and so nothing to bind late."""
+    return dict(linux_targets("debian", "link"))[architecture]
 
 
 def uleb(data, position):
