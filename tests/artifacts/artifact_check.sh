@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh disable=SC2034 # sourced: sets what the checks use
 # What the checks of packages, the image and the .zip share, sourced by each (". lib"): a work
 # folder removed on exit, failing with a message, cpack into that folder, unpacking, and the
 # questions every format asks of its programs: stripped, built for which architecture, and

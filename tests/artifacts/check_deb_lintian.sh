@@ -6,6 +6,7 @@
 # usage: check_deb_lintian.sh CPACK_CONFIG
 set -eu
 config=$1
+# shellcheck source=SCRIPTDIR/artifact_check.sh
 . "$(dirname "$0")/artifact_check.sh"
 work_folder
 cpack_into "$config" DEB .deb

@@ -17,6 +17,7 @@ case $format in
     DEB | TGZ) ;;
     *) echo "usage: check_linux_package.sh DEB|TGZ CONFIG SUITE static|dynamic [EMULATOR...]" >&2; exit 2 ;;
 esac
+# shellcheck source=SCRIPTDIR/artifact_check.sh
 . "$(dirname "$0")/artifact_check.sh"
 work_folder
 

@@ -18,6 +18,7 @@ oci_variant=$5
 version=$6
 suite=$7
 shift 7
+# shellcheck source=SCRIPTDIR/artifact_check.sh
 . "$(dirname "$0")/artifact_check.sh"
 work_folder "$build_dir"
 podman_in_use=0

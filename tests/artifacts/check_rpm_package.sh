@@ -15,6 +15,7 @@ link=$4
 debian_architecture=$5
 rpm_architecture=$6
 shift 6
+# shellcheck source=SCRIPTDIR/artifact_check.sh
 . "$(dirname "$0")/artifact_check.sh"
 work_folder
 cpack_into "$config" RPM .rpm

@@ -8,6 +8,7 @@
 #            SUITE_COMMAND...
 #   SIGNER_DIR holds what make_test_signer.sh makes; SUITE_COMMAND runs the black-box suite.
 set -eu
+# shellcheck source=SCRIPTDIR/artifact_check.sh
 . "$(dirname "$0")/artifact_check.sh"
 signer=
 timestamp_url=
