@@ -5,9 +5,14 @@
 # installs everything, a missing tool is a failure instead. Configure lists the same
 # (temp_template_add_tool_test in tests/CMakeLists.txt).
 # usage: require_tools.sh COMMAND:DEBIAN-PACKAGE... -- CHECK [ARGUMENT...]
+#   COMMAND may be INTERPRETER/MODULE: a module that INTERPRETER (python3) must import.
 missing=""
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
-    command -v "${1%%:*}" >/dev/null 2>&1 || missing="$missing ${1%%:*} (package ${1#*:})"
+    tool=${1%%:*}
+    case $tool in
+        */*) "${tool%%/*}" -c "import ${tool#*/}" >/dev/null 2>&1 ;;
+        *) command -v "$tool" >/dev/null 2>&1 ;;
+    esac || missing="$missing $tool (package ${1#*:})"
     shift
 done
 [ $# -gt 0 ] || { echo "usage: require_tools.sh COMMAND:PACKAGE... -- CHECK [ARGUMENT...]" >&2; exit 2; }

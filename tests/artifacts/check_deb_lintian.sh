@@ -6,25 +6,21 @@
 # usage: check_deb_lintian.sh CPACK_CONFIG
 set -eu
 config=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-cpack --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
-package=$(find "$work/out" -maxdepth 1 -name '*.deb')
-[ -n "$package" ] || { echo "cpack made no .deb" >&2; exit 1; }
+# shellcheck source=SCRIPTDIR/artifact_check.sh
+. "$(dirname "$0")/artifact_check.sh"
+work_folder
+cpack_into "$config" DEB .deb
 
 # lintian warns when run as root, as CI is; that line is not a finding.
 status=0
 lintian --fail-on error,warning --pedantic "$package" >"$work/lintian.log" 2>&1 || status=$?
 grep -v 'running with root privileges' "$work/lintian.log" || true
-[ "$status" -eq 0 ] || { echo "lintian has findings in $(basename "$package") (status $status)" >&2; exit 1; }
+[ "$status" -eq 0 ] || fail "lintian has findings in $(basename "$package") (status $status)"
 
 # Overridden tags count towards the exit status here; the first run judged them.
 lintian --show-overrides --fail-on none "$package" >"$work/overrides.log" 2>&1 ||
     { cat "$work/overrides.log" >&2; exit 1; }
 grep '^N:' "$work/overrides.log" || true
-if grep -q '^N:.*SPDX' "$work/overrides.log"; then
-    echo "lintian shows the licence line as the reason for an override" >&2
-    exit 1
-fi
+! grep -q '^N:.*SPDX' "$work/overrides.log" ||
+    fail "lintian shows the licence line as the reason for an override"
 echo "$(basename "$package"): no lintian error or warning"

@@ -9,7 +9,7 @@ set -u
 version=$1
 changelog=$2
 shift 2
-epoch=$("$(dirname "$0")/release_epoch.sh" "$changelog") || exit 1
+epoch=$("$(dirname "$0")/../release_epoch.sh" "$changelog") || exit 1
 date=$(date -u -d "@$epoch" +%Y-%m-%d)
 status=0
 for page in "$@"; do

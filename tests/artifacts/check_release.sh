@@ -46,11 +46,8 @@ refused() { # WHAT PATTERN COMMAND...: COMMAND must fail, saying why in words th
     fi
 }
 flip_byte() { # FILE: one byte in its middle changed, its size kept
-    local size offset byte
-    size=$(stat -c %s "$1")
-    offset=$((size / 2))
-    byte=$(od -An -tu1 -j "$offset" -N1 "$1" | tr -d ' ')
-    printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$1" bs=1 seek="$offset" conv=notrunc status=none
+    python3 -c 'import sys
+with open(sys.argv[1], "r+b") as f: f.seek(f.seek(0, 2) // 2); b = f.read(1)[0]; f.seek(-1, 1); f.write(bytes([(b + 1) % 256]))' "$1"
 }
 
 # The commands of the README's "Verify" section, the Nth block of it, for the release at URL
@@ -59,7 +56,7 @@ readme_block() { # N [URL]
     awk -v n="$1" '/^## / { inside = ($0 == "## Verify") }
         inside && /^```sh$/ { if (++count == n) grab = 1; next }
         grab && /^```$/ { exit }
-        grab' "$here/../README.md" | sed "s|^url=URL\$|url=${2:-URL}|"
+        grab' "$here/../../README.md" | sed "s|^url=URL\$|url=${2:-URL}|"
 }
 
 # A key of someone else, to sign with where the users' key is not the signer.

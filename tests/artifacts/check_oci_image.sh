@@ -9,7 +9,6 @@
 # usage: check_oci_image.sh BUILD_DIR IMAGE DEBIAN_ARCHITECTURE OCI_ARCHITECTURE OCI_VARIANT
 #            VERSION BLACK_BOX_TESTS [EMULATOR...]        (OCI_VARIANT - for none)
 set -eu
-here=$(dirname "$0")
 build_dir=$1
 image=$2
 debian_architecture=$3
@@ -19,27 +18,16 @@ oci_variant=$5
 version=$6
 suite=$7
 shift 7
-work=$(mktemp -d "$build_dir/oci-image-test.XXXXXX")
+# shellcheck source=SCRIPTDIR/artifact_check.sh
+. "$(dirname "$0")/artifact_check.sh"
+work_folder "$build_dir"
 podman_in_use=0
-cleanup() {
-    code=$?
-    if [ "$podman_in_use" = 1 ]; then
-        podman_private rmi --all --force >/dev/null 2>&1 || true
-        podman_private system reset --force >/dev/null 2>&1 || true
-        # Nothing of podman's may stay mounted, or the folder could not go.
-        if grep -F " $work/" /proc/self/mountinfo >&2; then
-            echo "podman left the above mounted" >&2
-            code=1
-        fi
-    fi
-    rm -rf "$work"
-    exit "$code"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() {
-    echo "$*" >&2
-    exit 1
+cleanup_first() {
+    [ "$podman_in_use" = 1 ] || return 0
+    podman_private rmi --all --force >/dev/null 2>&1 || true
+    podman_private system reset --force >/dev/null 2>&1 || true
+    # Nothing of podman's may stay mounted, or the folder could not go.
+    ! grep -F " $work/" /proc/self/mountinfo >&2 || { echo "podman left the above mounted" >&2; return 1; }
 }
 
 cmake --build "$build_dir" --target temp_template_oci_image >"$work/build.log" 2>&1 ||
@@ -53,8 +41,7 @@ configuration() { # TEMPLATE
     skopeo inspect --config --format "$1" "oci-archive:$image"
 }
 platform=$(configuration '{{.OS}}/{{.Architecture}}/{{.Variant}}')
-[ "$platform" = "linux/$oci_architecture/$oci_variant" ] ||
-    fail "platform $platform, expected linux/$oci_architecture/$oci_variant"
+expect platform "$platform" "linux/$oci_architecture/$oci_variant"
 for label in version licenses revision created title; do
     value=$(configuration "{{index .Config.Labels \"org.opencontainers.image.$label\"}}")
     [ -n "$value" ] && [ "$value" != "<no value>" ] || fail "no label org.opencontainers.image.$label"
@@ -67,7 +54,7 @@ label() { # NAME
 [ "$(label title)" = temp-template ] || fail "the title label is not temp-template"
 # The commit the image is built from, as git names it: with -dirty where tracked files differ
 # from it; unknown outside a git checkout (the source package).
-source_dir=$(cd "$here/.." && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 revision=unknown
 if command -v git >/dev/null && [ -e "$source_dir/.git" ]; then
     revision=$(git -C "$source_dir" rev-parse HEAD)
@@ -75,7 +62,7 @@ if command -v git >/dev/null && [ -e "$source_dir/.git" ]; then
 fi
 [ "$(label revision)" = "$revision" ] || fail "the revision label is $(label revision), not $revision"
 # Dated as the release, the image and every file of it.
-created=$(date -u -d "@$("$here/release_epoch.sh")" +%Y-%m-%dT%H:%M:%SZ)
+created=$(date -u -d "@$("$here/../release_epoch.sh")" +%Y-%m-%dT%H:%M:%SZ)
 [ "$(label created)" = "$created" ] || fail "the created label is $(label created), not $created"
 # The licence of this project's code, whatever runtimes the programs carry.
 case " $(label licenses) " in
@@ -87,7 +74,7 @@ esac
 
 # One layer, holding these and nothing else, all owned by root.
 [ "$(inspect '{{len .Layers}}')" = 1 ] || fail "layers: $(inspect '{{.Layers}}'), expected one"
-mkdir "$work/archive" "$work/rootfs"
+mkdir "$work/archive"
 tar -xf "$image" -C "$work/archive"
 # Every blob is what its name says, the layer unpacked too.
 (cd "$work/archive/blobs/sha256" && for blob in *; do echo "$blob  $blob"; done | sha256sum --check --quiet) ||
@@ -113,24 +100,21 @@ newer=$(tar -tvzf "$layer" --full-time --utc | awk -v latest="$(echo "$created" 
 [ -z "$newer" ] || fail "files of the layer newer than $created: $newer"
 owners=$(tar -tvzf "$layer" --numeric-owner | awk '{ print $2 }' | sort -u)
 [ "$owners" = 0/0 ] || fail "owners in the layer: $owners"
-tar -xzf "$layer" -C "$work/rootfs"
+cp "$layer" "$work/layer.tar.gz"
+unpack "$work/layer.tar.gz" "$work/rootfs"
+check_stripped "$work/rootfs/usr/bin/temp" "$work/rootfs/usr/bin/template"
 for program in temp template; do
-    readelf --section-headers --wide "$work/rootfs/usr/bin/$program" | grep -q '\.symtab' &&
-        fail "/usr/bin/$program is not stripped"
-    built_for=$("$here/elf_debian_architecture.sh" "$work/rootfs/usr/bin/$program")
-    [ "$built_for" = "$debian_architecture" ] ||
-        fail "platform $platform, yet $program is for $built_for, not $debian_architecture"
+    check_architecture "$work/rootfs/usr/bin/$program" "$debian_architecture" "platform $platform, for"
 done
 # The variant of 32-bit ARM is the processor architecture the programs were built for.
 if [ "$oci_architecture" = arm ]; then
-    cpu=$(readelf --arch-specific "$work/rootfs/usr/bin/template" | sed -n 's/^ *Tag_CPU_arch: //p')
+    cpu=$(binary_facts arm-cpu "$work/rootfs/usr/bin/template") || exit 1
     [ "$cpu" = "$oci_variant" ] ||
         fail "platform $platform, yet the programs are built for ARM $cpu"
 fi
 echo "platform $platform, programs for $debian_architecture"
 
-TEMP_PROGRAM="$work/rootfs/usr/bin/temp" TEMPLATE_PROGRAM="$work/rootfs/usr/bin/template" \
-    TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1
+run_suite "$work/rootfs/usr/bin/temp" "$work/rootfs/usr/bin/template" "$@" "$suite"
 
 # Another architecture's image cannot run in a container here without binfmt_misc.
 [ $# -eq 0 ] || exit 0

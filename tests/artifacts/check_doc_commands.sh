@@ -140,7 +140,7 @@ while IFS=$'\t' read -r n file line language marker; do
         ;;
     "")
         if [ "$language" != text ] && ! head -n 1 "$work/blocks/$n" | grep -q 'Not run by CI: .'; then
-            fail "$where" "a command block that nothing runs: mark it (see tests/check_doc_commands.sh)"
+            fail "$where" "a command block that nothing runs: mark it (see tests/artifacts/check_doc_commands.sh)"
         fi
         ;;
     *) fail "$where" "unknown marker 'doc-test: $marker'" ;;

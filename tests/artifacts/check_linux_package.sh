@@ -17,32 +17,24 @@ case $format in
     DEB | TGZ) ;;
     *) echo "usage: check_linux_package.sh DEB|TGZ CONFIG SUITE static|dynamic [EMULATOR...]" >&2; exit 2 ;;
 esac
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "$*" >&2
-    exit 1
-}
+# shellcheck source=SCRIPTDIR/artifact_check.sh
+. "$(dirname "$0")/artifact_check.sh"
+work_folder
 
-cpack --config "$config" -G "$format" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
-mkdir "$work/root"
 case $format in
     DEB)
-        package=$(find "$work/out" -maxdepth 1 -name '*.deb')
-        dpkg-deb -x "$package" "$work/root"
+        cpack_into "$config" DEB .deb
+        unpack "$package" "$work/root"
         prefix=$work/root/usr
         ;;
     TGZ)
-        package=$(find "$work/out" -maxdepth 1 -name '*.tar.gz')
-        tar -xzf "$package" -C "$work/root"
-        prefix=$(find "$work/root" -mindepth 1 -maxdepth 1)
-        [ "$(echo "$prefix" | wc -l)" -eq 1 ] && [ -d "$prefix" ] ||
-            fail "the .tar.gz does not hold one folder"
+        cpack_into "$config" TGZ .tar.gz
+        unpack "$package" "$work/root"
+        prefix=$(only_folder "$work/root" "the .tar.gz") || exit 1
         ;;
 esac
-[ -n "$package" ] || fail "cpack made no $format package"
 # Dated as the release: no file newer than its time.
-latest=$(date -u -d "@$("$(dirname "$0")/release_epoch.sh")" '+%Y-%m-%d %H:%M:%S')
+latest=$(date -u -d "@$("$here/../release_epoch.sh")" '+%Y-%m-%d %H:%M:%S')
 case $format in
     DEB) listing=$(dpkg-deb --fsys-tarfile "$package" | tar -tv --full-time --utc) ;;
     TGZ) listing=$(tar -tvzf "$package" --full-time --utc) ;;
@@ -50,11 +42,7 @@ esac
 newer=$(echo "$listing" | awk -v latest="$latest" '$4 " " $5 > latest { print $6 }')
 [ -z "$newer" ] || fail "files newer than the release time $latest: $newer"
 
-# The two builds are alternatives of different names, each of which takes the other's place.
-case $link in
-    dynamic) name=temp-template-dynamic other=temp-template ;;
-    *) name=temp-template other=temp-template-dynamic ;;
-esac
+package_names "$link"
 doc=share/doc/$name
 
 # The package owns no system folder. Its folders beyond those of its own name are only these
@@ -73,7 +61,7 @@ case $format in
 esac
 claimed=$(echo "$entries" | awk '{ print $1, $2, $6 }' |
     awk -v top="$top" -v owner=0/0 -v folders="$shared_folders" -v files="$shared_files" -v names="temp-template $name" \
-        -f "$(dirname "$0")/package_layout.awk")
+        -f "$here/package_layout.awk")
 [ -z "$claimed" ] || fail "$(basename "$package") claims what is not its own:
 $claimed"
 if [ "$format" = DEB ]; then
@@ -98,18 +86,14 @@ for file in share/man/man1/temp.1.gz share/man/man1/template.1.gz $doc/changelog
 done
 [ -x "$prefix/bin/temp" ] && [ -x "$prefix/bin/template" ] || fail "the programs are not executable"
 
-built_for=$("$(dirname "$0")/elf_debian_architecture.sh" "$prefix/bin/template")
 if [ "$format" = DEB ]; then
     for field in Package Version Architecture Maintainer Description Section; do
         [ -n "$(dpkg-deb --field "$package" "$field")" ] || fail "package lacks $field"
     done
-    [ "$(dpkg-deb --field "$package" Package)" = "$name" ] ||
-        fail "Package: $(dpkg-deb --field "$package" Package), expected $name"
-    [ "$(dpkg-deb --field "$package" Source)" = temp-template ] ||
-        fail "Source: $(dpkg-deb --field "$package" Source), expected temp-template"
+    expect Package: "$(dpkg-deb --field "$package" Package)" "$name"
+    expect Source: "$(dpkg-deb --field "$package" Source)" temp-template
     for field in Conflicts Replaces; do
-        [ "$(dpkg-deb --field "$package" "$field")" = "$other" ] ||
-            fail "$field: $(dpkg-deb --field "$package" "$field"), expected $other"
+        expect "$field:" "$(dpkg-deb --field "$package" "$field")" "$other"
     done
     depends=$(dpkg-deb --field "$package" Depends)
     built_using=$(dpkg-deb --field "$package" Static-Built-Using)
@@ -130,14 +114,11 @@ else
     # temp-template-VERSION-linux-ARCHITECTURE[-dynamic].tar.gz
     architecture=$(basename "$package" .tar.gz | sed 's/-dynamic$//; s/.*-linux-//')
 fi
-for program in temp template; do
-    readelf --section-headers --wide "$prefix/bin/$program" | grep -q '\.symtab' &&
-        fail "bin/$program is not stripped"
-done
+check_stripped "$prefix/bin/temp" "$prefix/bin/template"
 # The programs' own architecture, not the build machine's.
-[ "$architecture" = "$built_for" ] ||
-    fail "$(basename "$package") is for $architecture, yet the programs are for $built_for"
+for program in temp template; do
+    check_architecture "$prefix/bin/$program" "$architecture" "$(basename "$package") is for"
+done
 echo "$(basename "$package"): $architecture"
 
-TEMP_PROGRAM="$prefix/bin/temp" TEMPLATE_PROGRAM="$prefix/bin/template" \
-    TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1
+run_suite "$prefix/bin/temp" "$prefix/bin/template" "$@" "$suite"

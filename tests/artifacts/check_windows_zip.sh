@@ -1,14 +1,15 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Makes the Windows .zip with cpack, unsigned or signed, unpacks it and checks what a user
-# gets: the programs (stripped, executable, headers as check_pe_headers.sh wants them, signed
+# gets: the programs (stripped, executable, headers as check_pe_headers.py wants them, signed
 # and timestamped when asked, and run through the black-box suite), a README for Windows
 # users, the licence and notices, as .txt files with CRLF line ends.
-# usage: check_windows_zip.sh [-s SIGNER_DIR [-t TIMESTAMP_URL]] CPACK_CONFIG OBJDUMP
-#            PE32|PE32+ VERSION SUITE_COMMAND...
+# usage: check_windows_zip.sh [-s SIGNER_DIR [-t TIMESTAMP_URL]] CPACK_CONFIG PE32|PE32+ VERSION
+#            SUITE_COMMAND...
 #   SIGNER_DIR holds what make_test_signer.sh makes; SUITE_COMMAND runs the black-box suite.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/artifact_check.sh
+. "$(dirname "$0")/artifact_check.sh"
 signer=
 timestamp_url=
 while getopts s:t: option; do
@@ -19,34 +20,22 @@ while getopts s:t: option; do
     esac
 done
 shift $((OPTIND - 1))
-config=$1 objdump=$2 format=$3 version=$4
-shift 4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "$*" >&2
-    exit 1
-}
+config=$1 format=$2 version=$3
+shift 3
+work_folder
 
 # Signed with the given material, or unsigned whatever the build was configured with.
-package() {
-    cpack --config "$config" -G ZIP -B "$work/out" "$@" >"$work/cpack.log" 2>&1 ||
-        { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-}
 if [ -n "$signer" ]; then
-    package -D "CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE=$signer/cert.pem" \
+    cpack_into "$config" ZIP .zip -D "CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE=$signer/cert.pem" \
         -D "CPACK_TEMP_TEMPLATE_SIGN_KEY=$signer/key.pem" \
         -D "CPACK_TEMP_TEMPLATE_SIGN_PASSPHRASE_FILE=$signer/passphrase" \
         -D "CPACK_TEMP_TEMPLATE_SIGN_TIMESTAMP_URL=$timestamp_url"
 else
-    package -D CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE= -D CPACK_TEMP_TEMPLATE_SIGN_KEY=
+    cpack_into "$config" ZIP .zip -D CPACK_TEMP_TEMPLATE_SIGN_CERTIFICATE= -D CPACK_TEMP_TEMPLATE_SIGN_KEY=
 fi
-zip=$(find "$work/out" -maxdepth 1 -name '*.zip')
-[ -n "$zip" ] || fail "cpack made no .zip"
-mkdir "$work/root"
-unzip -q "$zip" -d "$work/root"
-top=$(find "$work/root" -mindepth 1 -maxdepth 1)
-[ "$(echo "$top" | wc -l)" -eq 1 ] && [ -d "$top" ] || fail "the .zip does not hold one folder"
+zip=$package
+unpack "$zip" "$work/root"
+top=$(only_folder "$work/root" "the .zip") || exit 1
 
 for file in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt bin/temp.exe bin/template.exe; do
     [ -f "$top/$file" ] || fail "the .zip lacks $file"
@@ -71,10 +60,11 @@ programs="$top/bin/temp.exe $top/bin/template.exe"
 for program in $programs; do
     name=$(basename "$program")
     zipinfo "$zip" "*/bin/$name" | grep -q '^-rwx' || fail "$name is not executable in the .zip"
-    ! "$objdump" --section-headers "$program" | grep -q '\.debug_' || fail "$name is not stripped"
 done
 # shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
-"$here/check_pe_headers.sh" "$objdump" "$format" "$version" $programs
+check_stripped $programs
+# shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
+python3 "$here/check_pe_headers.py" "$format" "$version" $programs
 
 for program in $programs; do
     name=$(basename "$program")
@@ -98,5 +88,4 @@ done
 
 # The suite runs under wine, which sees this machine's root as drive Z:.
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
-TEMP_PROGRAM=$(windows_path "$top/bin/temp.exe") TEMPLATE_PROGRAM=$(windows_path "$top/bin/template.exe") \
-    "$@" --gtest_brief=1
+run_suite "$(windows_path "$top/bin/temp.exe")" "$(windows_path "$top/bin/template.exe")" "$@"

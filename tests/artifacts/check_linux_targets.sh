@@ -35,7 +35,7 @@ expected() {
 
 rpm_architectures=$(sed -n 's/^arch_canon:[[:space:]]*\([^:]*\):.*/\1/p' "$rpmrc")
 [ -n "$rpm_architectures" ] || { echo "no arch_canon in $rpmrc" >&2; exit 1; }
-rows=$("$here/linux_targets.sh" debian triplet processor qemu elf link rpm oci) || exit 1
+rows=$("$here/../linux_targets.sh" debian triplet processor qemu elf link rpm oci) || exit 1
 echo "$rows" | {
     while read -r debian triplet processor qemu elf link rpm oci; do
         names=$(expected "$debian")
@@ -50,8 +50,10 @@ echo "$rows" | {
         [ "$triplet" = "$gnu_type" ] || fail "triplet $triplet, dpkg says $gnu_type"
         bits=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_BITS 2>/dev/null)
         endian=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_ENDIAN 2>/dev/null)
+        order=MSB
+        [ "$endian" = little ] && order=LSB
         case $elf in
-            "ELF$bits,$endian,"*) ;;
+            "ELFCLASS$bits,ELFDATA2$order,"*) ;;
             *) fail "elf $elf, dpkg says $bits bits, $endian endian" ;;
         esac
 

@@ -8,7 +8,6 @@
 #            DEBIAN_ARCHITECTURE RPM_ARCHITECTURE [EMULATOR...]
 # A cross-built suite runs under EMULATOR, and starts the programs through it too.
 set -eu
-here=$(dirname "$0")
 config=$1
 rpmlint_config=$2
 suite=$3
@@ -16,15 +15,10 @@ link=$4
 debian_architecture=$5
 rpm_architecture=$6
 shift 6
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "$*" >&2
-    exit 1
-}
-
-cpack --config "$config" -G RPM -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; exit 1; }
-package=$(find "$work/out" -maxdepth 1 -name '*.rpm')
+# shellcheck source=SCRIPTDIR/artifact_check.sh
+. "$(dirname "$0")/artifact_check.sh"
+work_folder
+cpack_into "$config" RPM .rpm
 query() { # FORMAT
     rpm --query --package --queryformat "$1" "$package"
 }
@@ -38,19 +32,15 @@ rpmlint --strict --config "$work/rpmlint.toml" "$package" >"$work/rpmlint.log" 2
 tail -n 1 "$work/rpmlint.log"
 
 # The two builds are alternatives of different names that conflict with each other.
-case $link in
-    dynamic) name=temp-template-dynamic other=temp-template ;;
-    *) name=temp-template other=temp-template-dynamic ;;
-esac
-[ "$(query '%{NAME}')" = "$name" ] || fail "Name: $(query '%{NAME}'), expected $name"
+package_names "$link"
+expect Name: "$(query '%{NAME}')" "$name"
 [ "$(query '[%{CONFLICTNAME}\n]')" = "$other" ] ||
     fail "Conflicts: $(query '[%{CONFLICTNAME} ]'), expected $other"
 
 # NAME-VERSION-RELEASE.ARCH.rpm, as the header has it.
 [ "$(basename "$package")" = "$(query '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}').rpm" ] ||
     fail "$(basename "$package"): file name and header differ ($(query '%{NVRA}'))"
-[ "$(query '%{ARCH}')" = "$rpm_architecture" ] ||
-    fail "Arch: $(query '%{ARCH}'), expected $rpm_architecture"
+expect Arch: "$(query '%{ARCH}')" "$rpm_architecture"
 for tag in SUMMARY DESCRIPTION LICENSE PACKAGER CHANGELOGTEXT; do
     [ -n "$(query "%{$tag}")" ] && [ "$(query "%{$tag}")" != "(none)" ] || fail "package lacks $tag"
 done
@@ -81,7 +71,7 @@ for folder in $owned_folders; do
 done
 echo "owned folders: $(echo $owned_folders)"
 # Its files lie in folders of its name, but for its programs and manual pages in the shared
-# folders that hold them (tests/package_layout.awk), each root's, every folder mode 755.
+# folders that hold them (tests/artifacts/package_layout.awk), each root's, every folder mode 755.
 claimed=$(query '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' |
     awk -v top=/usr -v owner=root/root \
         -v folders=". bin share share/man share/man/man1 share/doc share/cmake share/licenses" \
@@ -91,7 +81,7 @@ claimed=$(query '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAME
 $claimed"
 
 # Dated as the release: built at its time, no file newer.
-epoch=$("$here/release_epoch.sh")
+epoch=$("$here/../release_epoch.sh")
 [ "$(query '%{BUILDTIME}')" = "$epoch" ] ||
     fail "built at $(query '%{BUILDTIME}'), expected the release time $epoch"
 newer=$(query '[%{FILEMTIMES} %{FILENAMES}\n]' | awk -v epoch="$epoch" '$1 > epoch { print $2 }')
@@ -129,16 +119,12 @@ for file in /usr/bin/temp /usr/bin/template /usr/share/man/man1/temp.1.gz \
     /usr/share/cmake/temp-template/temp-template-config.cmake; do
     [ -f "$root$file" ] || fail "package lacks $file"
 done
+check_stripped "$root/usr/bin/temp" "$root/usr/bin/template"
 for program in temp template; do
-    readelf --section-headers --wide "$root/usr/bin/$program" | grep -q '\.symtab' &&
-        fail "/usr/bin/$program is not stripped"
+    check_architecture "$root/usr/bin/$program" "$debian_architecture" "Arch: $(query '%{ARCH}'), for"
 done
-built_for=$("$here/elf_debian_architecture.sh" "$root/usr/bin/template")
-[ "$built_for" = "$debian_architecture" ] ||
-    fail "Arch: $(query '%{ARCH}'), yet the programs are for $built_for, not $debian_architecture"
 
-TEMP_PROGRAM="$root/usr/bin/temp" TEMPLATE_PROGRAM="$root/usr/bin/template" \
-    TEST_TMPDIR="$work" "$@" "$suite" --gtest_brief=1
+run_suite "$root/usr/bin/temp" "$root/usr/bin/template" "$@" "$suite"
 
 # Erased, nothing of it is left: no file, none of the folders it owned, and no folder of its
 # name that it made without owning it. The system's folders above them stay, as they would
