@@ -5,12 +5,13 @@
 # installs everything, a missing tool is a failure instead. Configure lists the same
 # (temp_template_add_tool_test in tests/CMakeLists.txt).
 # usage: require_tools.sh COMMAND:DEBIAN-PACKAGE... -- CHECK [ARGUMENT...]
-#   COMMAND may be INTERPRETER/MODULE: a module that INTERPRETER (python3) must import.
+#   COMMAND may be python3/MODULE: a module that the checks' Python must import (TEMP_TEMPLATE_PYTHON,
+#   as configure found it; python3 without it).
 missing=""
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
     tool=${1%%:*}
     case $tool in
-        */*) "${tool%%/*}" -c "import ${tool#*/}" >/dev/null 2>&1 ;;
+        python3/*) "${TEMP_TEMPLATE_PYTHON:-python3}" -c "import ${tool#*/}" >/dev/null 2>&1 ;;
         *) command -v "$tool" >/dev/null 2>&1 ;;
     esac || missing="$missing $tool (package ${1#*:})"
     shift

@@ -71,7 +71,7 @@ expect() { # WHAT ACTUAL EXPECTED
 
 # binary_facts.py, with the interpreter that has its parsers (require_tools.sh checks it).
 binary_facts() { # QUESTION FILE...
-    python3 "$here/binary_facts.py" "$@"
+    "${TEMP_TEMPLATE_PYTHON:-python3}" "$here/binary_facts.py" "$@"
 }
 
 # Fails unless every PROGRAM is stripped of its symbol table and debug information.

@@ -64,7 +64,7 @@ done
 # shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
 check_stripped $programs
 # shellcheck disable=SC2086 # two paths without spaces: the temporary folder's
-python3 "$here/check_pe_headers.py" "$format" "$version" $programs
+"${TEMP_TEMPLATE_PYTHON:-python3}" "$here/check_pe_headers.py" "$format" "$version" $programs
 
 for program in $programs; do
     name=$(basename "$program")
