@@ -374,10 +374,12 @@ class Program:
         functions = with_arrays = fortified = copies = 0
         for kind, name, array, pieces in own:
             if kind == "undescribed":
-                # What clang adds to a unit that catches an exception in a noexcept function (it
-                # calls __cxa_begin_catch, then std::terminate), with no debug information and
-                # nothing on its stack.
-                if name != "__clang_call_terminate":
+                # What the compilers add to a unit with no debug information and nothing on its
+                # stack: clang's for a noexcept function that catches an exception (it calls
+                # __cxa_begin_catch, then std::terminate), and on 32-bit x86 GCC's thunks that
+                # load the return address into a register, for position-independent code.
+                if (name != "__clang_call_terminate"
+                        and not name.startswith("__x86.get_pc_thunk.")):
                     self.fail(f"{name} has code in its own units but no debug information: "
                               "its hardening cannot be read")
                 continue
