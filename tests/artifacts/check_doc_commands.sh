@@ -20,7 +20,7 @@ if [ "$mode" = suite ]; then
     source_dir=$2 work=$3 programs_dir=$(cd "$4" && pwd) version=$5
 else
     step=$2 repository=${3:-}
-    source_dir=$(cd "$(dirname "$0")/.." && pwd)
+    source_dir=$(cd "$(dirname "$0")/../.." && pwd)
     work=$source_dir/build/doc-commands/$step
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$source_dir/build/default/CMakeCache.txt" 2>/dev/null)
 fi
