@@ -19,7 +19,8 @@
 namespace {
 
 // The ABI fixes the guard's first byte: non-zero once the object is initialised, read by the
-// compiler's inline check. Its second word is ours: who is initialising it.
+// compiler's inline check. Its second 32-bit word is ours: whether a thread is initialising the
+// object, and whether others wait for it.
 enum : std::uint32_t { free_to_take = 0, taken = 1, taken_and_waited_for = 2 };
 
 unsigned char* initialised(std::uint64_t* guard) {

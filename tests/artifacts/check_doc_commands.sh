@@ -149,14 +149,19 @@ done <"$work/blocks/index"
 
 block_field() { awk -F '\t' -v n="$1" -v f="$2" '$1 == n { print $f }' "$work/blocks/index"; }
 
+# Sets the caller's where, language and dir for block N, and makes dir.
+open_block() { # N
+    where="$(block_field "$1" 2):$(block_field "$1" 3)"
+    language=$(block_field "$1" 4)
+    dir=$work/block-$1
+    mkdir -p "$dir"
+}
+
 # --- The suite's blocks, on the programs just built.
 run_suite_block() { # N
     local n=$1 where language name dir
-    where="$(block_field "$n" 2):$(block_field "$n" 3)"
-    language=$(block_field "$n" 4)
+    open_block "$n"
     name=$(block_field "$n" 5 | awk '{ print $2 }')
-    dir=$work/block-$n
-    mkdir -p "$dir"
     have_tool "$where" "$language" || return 0
     case $language in
     sh) filled "$n" >"$dir/block.sh" && run_logged "$where" bash -c 'cd "$1" && bash -e block.sh' _ "$dir" ;;
@@ -204,11 +209,8 @@ run_cmake_project() {
 # --- CI's blocks of one step, in their folders, as root on CI's machine.
 run_ci_block() { # N
     local n=$1 where language folder dir
-    where="$(block_field "$n" 2):$(block_field "$n" 3)"
-    language=$(block_field "$n" 4)
+    open_block "$n"
     folder=$(block_field "$n" 5 | awk '{ print $3 }')
-    dir=$work/block-$n
-    mkdir -p "$dir"
     # podman with storage and settings of its own, as the test oci_image has them: runc, since
     # Debian 12's crun refuses hybrid cgroup hierarchies, and no default ulimits.
     if grep -q podman "$work/blocks/$n"; then
