@@ -310,12 +310,22 @@ for where, document, match in occurrences(
 cases = read(HOMES["zero_answer_cases"])
 zero_case_status = {COUNT_WORDS.get(word): int(status) for word, status in re.findall(
     r'\{"zero_(\w+)_times_then_taken",[^}]*?,\s*(\d)\s*,\s*(?:std::nullopt|E[A-Z]+)', cases)}
-for where, _, match in occurrences(r"\b(\w+) such answers in a row"):
+def occurrences_in_sentences(pattern):
+    """Matches of pattern that may run over a line end, where the words are spaced by \\s+."""
+    for document in paths(DOCUMENTS):
+        text = read(document)
+        for match in re.finditer(pattern, text):
+            yield f"{document}:{text.count(chr(10), 0, match.start()) + 1}", document, match
+
+
+for where, _, match in occurrences_in_sentences(
+        r"\b(\w+)\s+(?:such\s+answers\s+in\s+a\s+row|writes\s+that\s+take\s+nothing)"):
     count = COUNT_WORDS.get(match.group(1).lower())
     checked["numbers"] += 1
     if zero_case_status.get(count) != 1 or zero_case_status.get((count or 0) - 1) != 0:
-        fail(where, f"'{match.group(0)}': the suite has no case where {match.group(1)} "
-             "answers of 0 fail a write and one fewer does not")
+        phrase = " ".join(match.group(0).split())
+        fail(where, f"'{phrase}': the suite has no case where {match.group(1)} answers of 0 "
+             "fail a write and one fewer does not")
 
 # --- The Windows versions, against the manifest.
 manifest = read(HOMES["manifest"]).lower()
