@@ -31,6 +31,8 @@ else
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$source_dir/build/default/CMakeCache.txt" 2>/dev/null)
 fi
 placeholder_url=https://git.example.org/temp-template.git
+# The README's example project that uses the installed programs, and takes FetchContent's lines.
+cmake_example=cmake
 
 rm -rf "$work"
 mkdir -p "$work/blocks"
@@ -259,10 +261,11 @@ run_ci_block() { # N
     esac
 }
 
-# A FetchContent example, in a project of its own, from a clone of this repository: by a tag
+# A FetchContent example as the README has the user take it: in its CMake example project, in
+# place of find_package, run as that example is run, from a clone of this repository; by a tag
 # as written only where the clone carries it, never by one made for the check.
 run_fetchcontent_block() { # N WHERE FOLDER
-    local n=$1 where=$2 dir=$3 tag
+    local n=$1 where=$2 dir=$3 tag block file run=""
     [ -n "$repository" ] || { fail "$where" "needs the repository to fetch from"; return 0; }
     tag=$(sed -n 's/^ *GIT_TAG \([^ )]*\).*/\1/p' "$work/blocks/$n")
     if ! [[ $tag =~ ^[0-9a-f]{40}$ ]] &&
@@ -276,17 +279,22 @@ run_fetchcontent_block() { # N WHERE FOLDER
         fi
         return 0
     fi
-    {
-        echo 'cmake_minimum_required(VERSION 3.25)'
-        echo 'project(doc_fetchcontent LANGUAGES CXX)'
-        filled "$n" | sed "s|$placeholder_url|$repository|"
-        echo 'enable_testing()'
-        for case in "temp;  " "template;success"; do
-            echo "add_test(NAME ${case%%;*} COMMAND \${CMAKE_COMMAND} -DPROGRAM=\$<TARGET_FILE:temp_template::${case%%;*}> \"-DEXPECTED=${case#*;}\" -P \"$source_dir/tests/consumer/check_output.cmake\")"
-        done
-    } >"$dir/CMakeLists.txt"
-    run_logged "$where" bash -c 'cmake -S "$1" -B "$1/build" -G Ninja && cmake --build "$1/build" &&
-        ctest --test-dir "$1/build" --output-on-failure --no-tests=error' _ "$dir"
+    while IFS=$'\t' read -r block _ _ _ marker; do
+        read -r _ file <<<"$marker"
+        case $file in
+        "$cmake_example"/*) filled "$block" >"$dir/${file#*/}" ;;
+        "$cmake_example") run=$block ;;
+        esac
+    done < <(awk -F '\t' '$5 ~ /^suite / { print }' "$work/blocks/index")
+    if [ -z "$run" ] || ! grep -q '^find_package(temp-template ' "$dir/CMakeLists.txt" 2>/dev/null; then
+        fail "$where" "no CMake example project with find_package(temp-template) to take it"
+        return 0
+    fi
+    filled "$n" | sed "s|$placeholder_url|$repository|" >"$dir/fetchcontent.cmake"
+    sed -i -e "/^find_package(temp-template /{r $dir/fetchcontent.cmake" -e 'd;}' "$dir/CMakeLists.txt"
+    rm "$dir/fetchcontent.cmake"
+    filled "$run" >"$work/block-$n-run.sh"
+    run_logged "$where" bash -c 'cd "$1" && bash -e "$2"' _ "$dir" "$work/block-$n-run.sh"
 }
 
 if [ "$mode" = suite ]; then
