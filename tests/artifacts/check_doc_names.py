@@ -47,6 +47,8 @@ HOMES = {
     "release": "packaging/release",
     "manifest": "programs/windows/program.manifest.in",
     "zero_answer_cases": "tests/black-box/write_failure_test.cpp",
+    # The bounds the test address_space holds the programs' start-up to.
+    "address_space_bounds": "tests/CMakeLists.txt",
 }
 
 # Microsoft's identifiers of the Windows versions a manifest may declare, oldest first.
@@ -326,6 +328,24 @@ for where, _, match in occurrences_in_sentences(
         phrase = " ".join(match.group(0).split())
         fail(where, f"'{phrase}': the suite has no case where {match.group(1)} answers of 0 "
              "fail a write and one fewer does not")
+
+# The address space start-up needs: a figure the documents give is a bound the suite holds, not
+# an amount measured on one kernel.
+bounds = {int(kib) / 1024 for kib in
+          re.findall(r"set\(address_space_bound_kib (\d+)\)", read(HOMES["address_space_bounds"]))}
+for document in paths(DOCUMENTS):
+    text = read(document)
+    # Paragraphs: between blank lines, or roff's .PP.
+    for paragraph in re.finditer(r"(?:(?!\.PP$)[^\n]+\n?)+", text, re.M):
+        if not re.search(r"address\s+space|ulimit \\?-v", paragraph.group(0)):
+            continue
+        for figure in re.finditer(r"(\d+(?:\.\d+)?)\s*(MiB|KiB)", paragraph.group(0)):
+            checked["numbers"] += 1
+            mib = float(figure.group(1)) / (1024 if figure.group(2) == "KiB" else 1)
+            if mib not in bounds:
+                line = text.count("\n", 0, paragraph.start() + figure.start()) + 1
+                fail(f"{document}:{line}", f"{figure.group(0)} of address space: the test "
+                     f"address_space holds start-up to {sorted(bounds)} MiB, no other figure")
 
 # --- The Windows versions, against the manifest.
 manifest = read(HOMES["manifest"]).lower()
