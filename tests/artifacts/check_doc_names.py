@@ -7,7 +7,8 @@ name, in their prose and in every command block (those that nothing runs include
 where it is made; a number they state about behaviour must be the one the suite's boundary
 cases hold; the Windows versions they name must be those the programs' manifest declares.
 
-usage: check_doc_names.py SOURCE_DIR BUILD_DIR   (BUILD_DIR: a configured build of this machine)
+usage: check_doc_names.py SOURCE_DIR BUILD_DIR CMAKE   (BUILD_DIR: a configured build of this
+       machine; CMAKE: the cmake that configured it, whose own variables it lists)
 """
 
 import fnmatch
@@ -62,9 +63,9 @@ SUPPORTED_OS = [
 COUNT_WORDS = {"one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6, "seven": 7,
                "eight": 8, "nine": 9, "ten": 10}
 
-source_dir, build_dir = sys.argv[1], sys.argv[2]
+source_dir, build_dir, cmake = sys.argv[1:4]
 failures = []
-checked = {kind: 0 for kind in ("variables", "presets", "targets", "files", "artifacts",
+checked = {kind: 0 for kind in ("variables", "CMake's variables", "presets", "targets", "files", "artifacts",
                                 "files of the .zip", "numbers", "windows versions")}
 
 
@@ -150,6 +151,26 @@ for where, _, match in occurrences(r"\b(?:TEMP_TEMPLATE|FIXED_OUTPUT)_[A-Z0-9_]*
             fail(where, f"{name}: no option or variable of that prefix exists")
     elif name not in declared:
         fail(where, f"{name}: no option or variable of that name exists")
+
+# CMake's own variables, as that CMake lists them (CMAKE_<LANG>_COMPILER stands for several);
+# CPack's, as its module documents them, and set where the packages are configured.
+def cmake_help(*arguments):
+    return subprocess.run([cmake, *arguments], capture_output=True, text=True, check=True).stdout
+
+
+cmake_variables = [re.sub(r"<[A-Za-z_-]+>", "[A-Za-z0-9_]+", re.escape(name).replace(r"\<", "<")
+                          .replace(r"\>", ">"))
+                   for name in cmake_help("--help-variable-list").split()]
+cpack_documented = set(re.findall(r"\bCPACK_\w+", cmake_help("--help-module", "CPack")))
+packaging_set = set(re.findall(r"\bset\((CPACK_\w+)", read(HOMES["packaging"])))
+for where, _, match in occurrences(r"\b(?:CMAKE|CPACK)_[A-Z0-9_]*[A-Z0-9]\b"):
+    name = match.group(0)
+    checked["CMake's variables"] += 1
+    if name.startswith("CMAKE_"):
+        if not any(re.fullmatch(pattern, name) for pattern in cmake_variables):
+            fail(where, f"{name}: CMake has no variable of that name")
+    elif name not in cpack_documented or name not in packaging_set:
+        fail(where, f"{name}: not a CPack variable that the packaging module sets")
 
 # --- Presets, by the kind the command takes.
 preset_kinds = {"configurePresets": set(), "buildPresets": set(), "testPresets": set(),
