@@ -4,8 +4,9 @@
 
 Every option, cache or environment variable, preset, target and file name that the documents
 name, in their prose and in every command block (those that nothing runs included), must exist
-where it is made; a number they state about behaviour must be the one the suite's boundary
-cases hold; the Windows versions they name must be those the programs' manifest declares.
+where it is made: the project's own in their homes below, CMake's in CMake's lists, artifacts
+among what cpack and the release make. A number they state about behaviour must be a bound of
+the suite's cases; the Windows versions they name, those the programs' manifest declares.
 
 usage: check_doc_names.py SOURCE_DIR BUILD_DIR CMAKE   (BUILD_DIR: a configured build of this
        machine; CMAKE: the cmake that configured it, whose own variables it lists)
@@ -36,10 +37,10 @@ HOMES = {
     "presets": "CMakePresets.json",
     # The build's targets: the programs' exported names and the targets one builds by name.
     "exported_targets": "cmake/modules/Install.cmake",
-    # What the .zip holds beside the programs.
-    "zip_documents": "cmake/modules/Install.cmake",
     "alias_targets": "programs/CMakeLists.txt",
     "named_targets": ["CMakeLists.txt", "*/CMakeLists.txt", "cmake/modules/*.cmake"],
+    # What the .zip holds beside the programs.
+    "zip_documents": "cmake/modules/Install.cmake",
     # What cpack makes, configured (in BUILD_DIR), and how it names the other systems' packages.
     "cpack_config": "CPackConfig.cmake",
     "packaging": "cmake/modules/Packaging.cmake",
