@@ -48,26 +48,29 @@ HOMES = {
     # What the release adds to the packages.
     "release": "packaging/release",
     "manifest": "programs/windows/program.manifest.in",
+    "subsystem_version": "cmake/modules/Hardening.cmake",
     "zero_answer_cases": "tests/black-box/write_failure_test.cpp",
     # The bounds the test address_space holds the programs' start-up to.
     "address_space_bounds": "tests/CMakeLists.txt",
 }
 
-# Microsoft's identifiers of the Windows versions a manifest may declare, oldest first.
+# Microsoft's identifiers of the Windows versions a manifest may declare, oldest first, with the
+# version number of each, which a program's subsystem version names as the oldest it runs on.
 SUPPORTED_OS = [
-    ("Vista", "e2011457-1546-43c5-a5fe-008deee3d3f0"),
-    ("7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"),
-    ("8", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38"),
-    ("8.1", "1f676c76-80e1-4239-95bb-83d0f6d0da78"),
-    ("10", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"),  # 11 too: it declares no identifier of its own
+    ("Vista", "e2011457-1546-43c5-a5fe-008deee3d3f0", "6.0"),
+    ("7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a", "6.1"),
+    ("8", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "6.2"),
+    ("8.1", "1f676c76-80e1-4239-95bb-83d0f6d0da78", "6.3"),
+    # 11 too: it has no identifier of its own.
+    ("10", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "10.0"),
 ]
 COUNT_WORDS = {"one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6, "seven": 7,
                "eight": 8, "nine": 9, "ten": 10}
 
 source_dir, build_dir, cmake = sys.argv[1:4]
 failures = []
-checked = {kind: 0 for kind in ("variables", "CMake's variables", "presets", "targets", "files", "artifacts",
-                                "files of the .zip", "numbers", "windows versions")}
+checked = {kind: 0 for kind in ("variables", "CMake's variables", "presets", "targets", "files",
+                                "artifacts", "files of the .zip", "numbers", "windows versions")}
 
 
 def fail(where, message):
@@ -371,7 +374,17 @@ for document in paths(DOCUMENTS):
 
 # --- The Windows versions, against the manifest.
 manifest = read(HOMES["manifest"]).lower()
-declared_versions = [name for name, guid in SUPPORTED_OS if guid in manifest]
+declared_versions = [name for name, guid, _ in SUPPORTED_OS if guid in manifest]
+subsystem = re.search(r"--subsystem,console:([\d.]+)", read(HOMES["subsystem_version"]))
+subsystem = subsystem.group(1) if subsystem else "none"
+oldest = next((name for name, _, number in SUPPORTED_OS if number == subsystem), None)
+if not declared_versions or oldest != declared_versions[0]:
+    fail(HOMES["manifest"], f"declares Windows {', '.join(declared_versions) or 'nothing'}, "
+         f"where the subsystem version {subsystem} admits Windows {oldest} on")
+for where, _, match in occurrences(r"\bsubsystem (?:and OS )?version ([\d.]+\d)"):
+    checked["windows versions"] += 1
+    if match.group(1) != subsystem:
+        fail(where, f"subsystem version {match.group(1)}: the programs are linked with {subsystem}")
 for where, _, match in occurrences(r"\bWindows (Vista|7|8\.1|8|10|11) to (\d+)\b"):
     checked["windows versions"] += 1
     if not declared_versions or match.group(1) != declared_versions[0] or match.group(2) != "11" \
