@@ -45,8 +45,10 @@ HOMES = {
     "cpack_config": "CPackConfig.cmake",
     "packaging": "cmake/modules/Packaging.cmake",
     "linux_targets": "cmake/linux-targets.txt",
-    # What the release adds to the packages.
+    # What the release adds to the packages; and the table of artifact kinds, where there is
+    # one, whose patterns (VERSION for the version) name what its makers write.
     "release": "packaging/release",
+    "artifact_table": "packaging/artifact-kinds.txt",
     "manifest": "programs/windows/program.manifest.in",
     "subsystem_version": "cmake/modules/Hardening.cmake",
     "zero_answer_cases": "tests/black-box/write_failure_test.cpp",
@@ -306,6 +308,13 @@ for name in re.findall(release_names, release_text):
 if '"$file.asc"' in release_text:
     made |= {name + ".asc" for name in set(made)}
 made_shapes = {shape(name) for name in made if name}
+table_patterns = []
+if os.path.isfile(os.path.join(source_dir, HOMES["artifact_table"])):
+    rows = [line.split() for line in read(HOMES["artifact_table"]).split("\n")
+            if line.strip() and not line.lstrip().startswith("#")]
+    if rows and "pattern" in rows[0]:
+        column = rows[0].index("pattern")
+        table_patterns = [row[column] for row in rows[1:] if len(row) > column]
 for where, document, match in occurrences(
         # In a relative path (./, a folder), not a system's file named after the project.
         r"(?<![\w/.$:-])(?:\./|[\w.-]+/)*"
@@ -317,7 +326,8 @@ for where, document, match in occurrences(
     checked["artifacts"] += 1
     if cpack.get("CPACK_PACKAGE_CHECKSUM") == "SHA256":
         token = re.sub(r"\.sha256$", "", token)
-    if shape(token) not in made_shapes:
+    if shape(token) not in made_shapes and not any(fnmatch.fnmatchcase(token, pattern)
+                                                   for pattern in table_patterns):
         fail(where, f"{token}: neither cpack nor the release makes a file of that name")
 
 # --- The .zip's files, as its documents name them.
