@@ -39,7 +39,7 @@ GDTOA = {
     "documentation for any purpose and without fee is hereby granted, provided that the above "
     "copyright notice appear in all copies and that both that the copyright notice and this "
     "permission notice and warranty disclaimer appear in supporting documentation. "
-    "(The whole text: THIRD-PARTY-NOTICES.md, \"gdtoa and mingw_pformat\".)",
+    "(The whole text: packaging/THIRD-PARTY-NOTICES-windows.txt, \"gdtoa and mingw_pformat\".)",
 }
 PROGRAMS = re.compile(r"^[^/]+/bin/(temp|template)(\.exe)?$")
 

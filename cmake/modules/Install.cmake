@@ -16,9 +16,11 @@ if(WIN32)
         set(windows_architecture 32-bit)
     endif()
     configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
-    # Neither holds an @: configured, they are copied as they are, but for the line ends.
+    # Neither holds an @: configured, they are copied as they are, but for the line ends. The
+    # notices are the Windows programs' own, in plain text.
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-    configure_file(THIRD-PARTY-NOTICES.md THIRD-PARTY-NOTICES.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(packaging/THIRD-PARTY-NOTICES-windows.txt THIRD-PARTY-NOTICES.txt @ONLY
+        NEWLINE_STYLE CRLF)
     install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
         "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt" DESTINATION "${TEMP_TEMPLATE_DOC_DESTINATION}")
 else()

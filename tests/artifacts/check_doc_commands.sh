@@ -2,8 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Runs the command blocks of the README and of docs/ as a reader pastes them, so that a block
 # that no longer works fails a run. The line before each fenced block says who runs it:
-#   <!-- doc-test: suite [FILE] -->      this check, on the programs just built (on PATH); a
-#                                        cmake block is FILE of a project that uses them
+#   <!-- doc-test: suite -->             this check, on the programs just built (on PATH), in a
+#                                        fresh folder of its own
+#   <!-- doc-test: suite PROJECT/FILE --> FILE of the example project PROJECT, a fresh folder
+#                                        that holds only such blocks
+#   <!-- doc-test: suite PROJECT -->     a shell block run in PROJECT's folder, once the files
+#                                        of the blocks before it are written there
 #   <!-- doc-test: ci STEP [FOLDER] -->  .ci/run, through "check_doc_commands.sh ci STEP", in
 #                                        FOLDER of the source tree
 #   <!-- doc-test: .ci/run -->           .ci/run itself: each command is one of its lines
@@ -11,13 +15,15 @@
 # or the block's first line says "Not run by CI: why". A ```text block holds no commands.
 # Any other block fails the check: nothing would run it. Placeholders are filled in: VERSION,
 # and under CI sudo (root needs none) and the FetchContent URL (a clone of this repository).
-# usage: check_doc_commands.sh suite SOURCE_DIR WORK_DIR PROGRAMS_DIR VERSION
+# The programs are also installed into a prefix of the check's own, where CMake's find_package
+# finds them as it would under /usr/local (CMAKE_PREFIX_PATH).
+# usage: check_doc_commands.sh suite SOURCE_DIR WORK_DIR PROGRAMS_DIR VERSION BUILD_DIR
 #        check_doc_commands.sh ci STEP [REPOSITORY]     (from CI, as root, after the builds)
 set -uo pipefail
 
 mode=$1
 if [ "$mode" = suite ]; then
-    source_dir=$2 work=$3 programs_dir=$(cd "$4" && pwd) version=$5
+    source_dir=$2 work=$3 programs_dir=$(cd "$4" && pwd) version=$5 build_dir=$6
 else
     step=$2 repository=${3:-}
     source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -25,6 +31,8 @@ else
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$source_dir/build/default/CMakeCache.txt" 2>/dev/null)
 fi
 placeholder_url=https://git.example.org/temp-template.git
+# The README's example project that uses the installed programs, and takes FetchContent's lines.
+cmake_example=cmake
 
 rm -rf "$work"
 mkdir -p "$work/blocks"
@@ -58,8 +66,8 @@ fail() { # WHERE MESSAGE
     echo "$1: $2" >&2
     failures=$((failures + 1))
 }
-# A block's text with VERSION filled in.
-filled() { sed "s/VERSION/$version/g" "$work/blocks/$1"; }
+# A block's text with VERSION filled in where it is a placeholder of a name, not CMake's keyword.
+filled() { sed "s/\([-_:=v]\)VERSION/\1$version/g" "$work/blocks/$1"; }
 # The command of a language, and its Debian package.
 tool_of() {
     case $1 in
@@ -159,51 +167,68 @@ open_block() { # N
 
 # --- The suite's blocks, on the programs just built.
 run_suite_block() { # N
-    local n=$1 where language name dir
+    local n=$1 where language argument dir
     open_block "$n"
-    name=$(block_field "$n" 5 | awk '{ print $2 }')
+    argument=$(block_field "$n" 5 | awk '{ print $2 }')
+    case $argument in
+    */*)
+        # A file of an example project, written as it stands.
+        mkdir -p "$work/project-${argument%%/*}"
+        filled "$n" >"$work/project-$argument"
+        [ "$language" = text ] || project_languages[${argument%%/*}]+=" $language"
+        return 0
+        ;;
+    ?*)
+        dir=$work/project-$argument
+        [ -d "$dir" ] || { fail "$where" "no block before it is a file of project '$argument'"; return 0; }
+        for tool_language in ${project_languages[$argument]:-}; do
+            have_tool "$where" "$tool_language" || return 0
+        done
+        ;;
+    esac
     have_tool "$where" "$language" || return 0
     case $language in
-    sh) filled "$n" >"$dir/block.sh" && run_logged "$where" bash -c 'cd "$1" && bash -e block.sh' _ "$dir" ;;
-    python) filled "$n" >"$dir/block.py" && run_logged "$where" python3 "$dir/block.py" ;;
-    js) filled "$n" >"$dir/block.js" && run_logged "$where" node "$dir/block.js" ;;
-    go)
-        printf 'module example.org/doccheck\n\ngo 1.19\n' >"$dir/go.mod"
-        filled "$n" >"$dir/block_test.go"
-        run_logged "$where" env GOCACHE="$work/go-cache" GOPATH="$work/go-path" GOFLAGS="-mod=mod -modcacherw" \
-            GOTOOLCHAIN=local bash -c 'cd "$1" && go test -count=1 ./...' _ "$dir"
+    sh)
+        filled "$n" >"$work/block-$n.sh"
+        run_logged "$where" bash -c 'cd "$1" && bash -e "$2"' _ "$dir" "$work/block-$n.sh"
+        # The CMake example's tests, taken out: its ctest call must fail, not pass testing
+        # nothing.
+        if [ -f "$dir/CMakeLists.txt" ] && grep -q 'add_test' "$dir/CMakeLists.txt"; then
+            run_without_tests "$n" "$where" "$dir"
+        fi
         ;;
-    cmake)
-        # The files of one small project that uses the programs, run once all are written.
-        [ -n "$name" ] || { fail "$where" "a suite cmake block names no file"; return 0; }
-        mkdir -p "$work/cmake-project"
-        filled "$n" >"$work/cmake-project/$name.block"
-        cmake_where="$cmake_where $where"
-        ;;
+    python) filled "$n" >"$dir/block.py" && run_logged "$where" bash -c 'cd "$1" && python3 block.py' _ "$dir" ;;
+    js) filled "$n" >"$dir/block.js" && run_logged "$where" bash -c 'cd "$1" && node block.js' _ "$dir" ;;
+    *) fail "$where" "the suite runs no '$language' block" ;;
     esac
 }
 
-# A project around the cmake blocks, whose tests it runs: the programs as imported targets.
-run_cmake_project() {
-    local project=$work/cmake-project
-    [ -d "$project" ] || return 0
-    for block in "$project"/*.block; do
-        mv "$block" "${block%.block}"
-    done
-    [ -f "$project/CMakeLists.txt" ] || { fail "$cmake_where" "no block is the CMakeLists.txt"; return 0; }
-    {
-        echo 'cmake_minimum_required(VERSION 3.25)'
-        echo 'project(doc_example NONE)'
-        for program in temp template; do
-            echo "add_executable(temp_template::$program IMPORTED)"
-            echo "set_target_properties(temp_template::$program PROPERTIES IMPORTED_LOCATION \"$programs_dir/$program\")"
-        done
-        echo 'enable_testing()'
-        cat "$project/CMakeLists.txt"
-    } >"$project/CMakeLists.txt.whole"
-    mv "$project/CMakeLists.txt.whole" "$project/CMakeLists.txt"
-    run_logged "cmake blocks at$cmake_where" bash -c 'cmake -S "$1" -B "$1/build" -G Ninja &&
-        ctest --test-dir "$1/build" --output-on-failure --no-tests=error' _ "$project"
+# The project of block N's folder, with every foreach that adds a test left out, run by block N:
+# it must fail, and say that it found no test.
+run_without_tests() { # N WHERE FOLDER
+    local n=$1 where=$2 dir=$3 copy=$3-without-tests log
+    rm -rf "$copy"
+    mkdir -p "$copy"
+    (cd "$dir" && find . -maxdepth 1 -type f -exec cp {} "$copy/" \;)
+    awk '/^foreach\(/ { held = $0 "\n"; inside = 1; next }
+        inside { held = held $0 "\n"; if (/add_test/) tests = 1
+                 if (/^endforeach\(/) { if (!tests) printf "%s", held; inside = 0; tests = 0 }; next }
+        { print }' "$dir/CMakeLists.txt" >"$copy/CMakeLists.txt"
+    if cmp -s "$dir/CMakeLists.txt" "$copy/CMakeLists.txt" || grep -q add_test "$copy/CMakeLists.txt"; then
+        fail "$where" "could not take the tests out of its CMakeLists.txt"
+        return 0
+    fi
+    log=$work/block-$n-without-tests.log
+    if bash -c 'cd "$1" && bash -e "$2"' _ "$copy" "$work/block-$n.sh" >"$log" 2>&1; then
+        cat "$log" >&2
+        fail "$where" "passed with the tests taken out of its CMakeLists.txt"
+    elif ! grep -q 'No tests were found' "$log"; then
+        cat "$log" >&2
+        fail "$where" "with the tests taken out, failed for another reason than finding none"
+    else
+        echo "$where: fails with the tests taken out, as it should"
+        ran=$((ran + 1))
+    fi
 }
 
 # --- CI's blocks of one step, in their folders, as root on CI's machine.
@@ -236,10 +261,11 @@ run_ci_block() { # N
     esac
 }
 
-# A FetchContent example, in a project of its own, from a clone of this repository: by a tag
+# A FetchContent example as the README has the user take it: in its CMake example project, in
+# place of find_package, run as that example is run, from a clone of this repository; by a tag
 # as written only where the clone carries it, never by one made for the check.
 run_fetchcontent_block() { # N WHERE FOLDER
-    local n=$1 where=$2 dir=$3 tag
+    local n=$1 where=$2 dir=$3 tag block file run=""
     [ -n "$repository" ] || { fail "$where" "needs the repository to fetch from"; return 0; }
     tag=$(sed -n 's/^ *GIT_TAG \([^ )]*\).*/\1/p' "$work/blocks/$n")
     if ! [[ $tag =~ ^[0-9a-f]{40}$ ]] &&
@@ -253,24 +279,33 @@ run_fetchcontent_block() { # N WHERE FOLDER
         fi
         return 0
     fi
-    {
-        echo 'cmake_minimum_required(VERSION 3.25)'
-        echo 'project(doc_fetchcontent LANGUAGES CXX)'
-        filled "$n" | sed "s|$placeholder_url|$repository|"
-        echo 'enable_testing()'
-        for case in "temp;  " "template;success"; do
-            echo "add_test(NAME ${case%%;*} COMMAND \${CMAKE_COMMAND} -DPROGRAM=\$<TARGET_FILE:temp_template::${case%%;*}> \"-DEXPECTED=${case#*;}\" -P \"$source_dir/tests/consumer/check_output.cmake\")"
-        done
-    } >"$dir/CMakeLists.txt"
-    run_logged "$where" bash -c 'cmake -S "$1" -B "$1/build" -G Ninja && cmake --build "$1/build" &&
-        ctest --test-dir "$1/build" --output-on-failure --no-tests=error' _ "$dir"
+    while IFS=$'\t' read -r block _ _ _ marker; do
+        read -r _ file <<<"$marker"
+        case $file in
+        "$cmake_example"/*) filled "$block" >"$dir/${file#*/}" ;;
+        "$cmake_example") run=$block ;;
+        esac
+    done < <(awk -F '\t' '$5 ~ /^suite / { print }' "$work/blocks/index")
+    if [ -z "$run" ] || ! grep -q '^find_package(temp-template ' "$dir/CMakeLists.txt" 2>/dev/null; then
+        fail "$where" "no CMake example project with find_package(temp-template) to take it"
+        return 0
+    fi
+    filled "$n" | sed "s|$placeholder_url|$repository|" >"$dir/fetchcontent.cmake"
+    sed -i -e "/^find_package(temp-template /{r $dir/fetchcontent.cmake" -e 'd;}' "$dir/CMakeLists.txt"
+    rm "$dir/fetchcontent.cmake"
+    filled "$run" >"$work/block-$n-run.sh"
+    run_logged "$where" bash -c 'cd "$1" && bash -e "$2"' _ "$dir" "$work/block-$n-run.sh"
 }
 
-cmake_where=""
 if [ "$mode" = suite ]; then
     export PATH="$programs_dir:$PATH"
+    # As installed for the user; a Go of its own caches and no toolchain download.
+    cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+        { cat "$work/install.log" >&2; fail "$build_dir" "cmake --install failed"; }
+    export CMAKE_PREFIX_PATH=$work/prefix
+    export GOCACHE=$work/go-cache GOPATH=$work/go-path GOFLAGS=-modcacherw GOTOOLCHAIN=local
+    declare -A project_languages=()
     for n in "${suite_blocks[@]}"; do run_suite_block "$n"; done
-    run_cmake_project
 else
     podman_used=0
     for n in "${ci_blocks[@]}"; do run_ci_block "$n"; done

@@ -56,6 +56,13 @@ for text in 'bin\temp.exe' 'bin\template.exe' '%ERRORLEVEL%' '$LASTEXITCODE' LIC
     THIRD-PARTY-NOTICES.txt "temp-template $version "; do
     grep -qF "$text" "$top/README.txt" || fail "README.txt does not say $text"
 done
+# What a Windows user reads is plain text, and the files it names are the .zip's own.
+for file in README.txt THIRD-PARTY-NOTICES.txt; do
+    ! grep -nE '<!--|^#|^\||\*\*|`[^` ]+`' "$top/$file" || fail "$file holds Markdown, not plain text"
+    for named in $(grep -oE '\b[A-Z][A-Z0-9_-]+\.txt\b|bin\\[a-z]+\.exe' "$top/$file" | tr '\\' / | sort -u); do
+        [ -f "$top/$named" ] || fail "$file names $named, which the .zip does not hold"
+    done
+done
 programs="$top/bin/temp.exe $top/bin/template.exe"
 for program in $programs; do
     name=$(basename "$program")
