@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Fails unless each program, as built and not stripped, runs under valgrind's memcheck and its
-# tool none with its exact output and status 0, and gdb finds its main() in its source at the
-# line where the source defines it: the tools that a C or C++ suite runs its fixtures under
+# tool none with its exact output and status 0, and gdb's list of its functions has main() in
+# its source at the line where the source defines it: the tools that a C or C++ suite runs its fixtures under
 # must read the programs' debug information. For a dynamic build memcheck also reports no
 # error; a static one has glibc's own start-up inside, which memcheck cannot follow.
 # usage: check_debug_tools.sh static|dynamic SOURCE-DIR PROGRAM=SOURCE...
@@ -40,11 +40,10 @@ for pair in "$@"; do
         fi
     done
     line=$(grep -n '^int main()' "$source_dir/$source" | cut -d : -f 1)
-    found=$(gdb -batch -nx -ex 'info line main' "$program" 2>&1)
-    case $found in
-        "Line $line of \"$source\" starts at address "*"<main()>"*) ;;
-        *) fail "gdb on $program: '$found', expected main() at line $line of $source" ;;
-    esac
+    found=$(gdb -batch -nx -ex 'info functions ^main' "$program" 2>&1)
+    printf '%s\n' "$found" | awk -v file="File $source:" -v main="$line:\tint main();" '
+        /^File / { in_file = ($0 == file) } in_file && $0 == main { found = 1 } END { exit !found }' ||
+        fail "gdb on $program: '$found', expected int main() at line $line of $source"
 done
 [ "$status" = 0 ] && echo "valgrind ran and gdb read: $*"
 exit "$status"
