@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Fails unless each program carries the hardening of the release build, read from the program
-itself: RELRO, non-executable stack, (when linked statically) no dynamic loader or shared
-library, position-independent with BIND_NOW wherever the architecture allows it (column link of
-the table of Linux targets); and in the code of its own units (every function with code in
+itself: RELRO, non-executable stack, no segment both writable and executable, (when linked
+statically) no dynamic loader or shared library, position-independent with BIND_NOW wherever
+the architecture allows it (column link of the table of Linux targets); and in the code of its own units (every function with code in
 their address ranges or defined by their object files, the inline functions and templates of
 library headers included, and the copy the linker kept in place of one it dropped), every
 function that has an array on the stack calling the stack-protector check, no call of the C
@@ -91,6 +91,11 @@ class Program:
                 self.fail("no BIND_NOW")
         if "PT_GNU_RELRO" not in segments:
             self.fail("no RELRO segment")
+        # Memory that can be written and then run is what injected code needs.
+        writable_executable = P_FLAGS.PF_W | P_FLAGS.PF_X
+        for number, segment in enumerate(self.elf.iter_segments()):
+            if segment["p_type"] == "PT_LOAD" and segment["p_flags"] & writable_executable == writable_executable:
+                self.fail(f"segment {number} (PT_LOAD) is both writable and executable")
         stacks = [s for s in self.elf.iter_segments() if s["p_type"] == "PT_GNU_STACK"]
         if not stacks:
             self.fail("no GNU_STACK header: the stack may be executable")
