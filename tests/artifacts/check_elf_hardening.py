@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: MIT
 """Fails unless each program carries the hardening of the release build, read from the program
 itself: RELRO, non-executable stack, no segment both writable and executable, (when linked
-statically) no dynamic loader or shared library, position-independent with BIND_NOW wherever
-the architecture allows it (column link of the table of Linux targets); and in the code of its own units (every function with code in
-their address ranges or defined by their object files, the inline functions and templates of
-library headers included, and the copy the linker kept in place of one it dropped), every
-function that has an array on the stack calling the stack-protector check, no call of the C
-library that has a fortified form made without it, and every unit compiled at fortification
-level 3. The packages' programs are stripped of what this reads.
+statically) no dynamic loader or shared library, position-independent with BIND_NOW wherever the
+architecture allows it (column link of the table of Linux targets); and in the code of its own
+units (every function with code in their address ranges or defined by their object files, the
+inline functions and templates of library headers included, and the copy the linker kept in
+place of one it dropped), every function that has an array on the stack calling the stack-
+protector check, no call of the C library that has a fortified form made without it, and every
+unit compiled at fortification level 3. The packages' programs are stripped of what this reads.
 
 usage: check_elf_hardening.py static|dynamic OBJDUMP PROGRAM UNITS [PROGRAM UNITS]...
   UNITS: the program's source files as its debug information names them, colon-separated,
