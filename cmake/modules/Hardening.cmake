@@ -17,8 +17,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         $<$<AND:$<OR:$<NOT:$<CONFIG:Debug>>,$<BOOL:${TEMP_TEMPLATE_RELEASE_PROGRAMS}>>,$<NOT:$<BOOL:${TEMP_TEMPLATE_SANITIZE}>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>
         # Debug information with the macros in force, from which the test elf_hardening reads
         # which functions have arrays on the stack and the fortification level of every unit;
-        # the packages are stripped of it.
-        -g $<IF:$<CXX_COMPILER_ID:Clang>,-fdebug-macro,-g3>)
+        # the packages are stripped of it. DWARF 4, which Debian 12's valgrind reads: it gives
+        # up on the whole program, running nothing, at clang's DWARF 5.
+        -g -gdwarf-4 $<IF:$<CXX_COMPILER_ID:Clang>,-fdebug-macro,-g3>)
     target_link_options(temp_template_hardening INTERFACE
         LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 elseif(WIN32)

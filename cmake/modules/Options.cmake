@@ -2,28 +2,16 @@
 # Every option of the project, under its one prefix TEMP_TEMPLATE_. Included first, right
 # after project(), so that every module sees them set.
 
-# temp_template_option(NAME TYPE DEFAULT HELP) declares the cache entry TEMP_TEMPLATE_NAME. Until
-# version 2.0 the name it had in 1.0, FIXED_OUTPUT_NAME, still sets it (with a deprecation
-# message), as a cache entry or as a variable of a project that includes this one, unless the
-# new name is given too.
+# temp_template_option(NAME TYPE DEFAULT HELP) declares the cache entry TEMP_TEMPLATE_NAME. Its
+# name before 1.0, FIXED_OUTPUT_NAME, which no release carried, stops the configure and names
+# the new one, whether given as a cache entry or as a variable of a project that includes this
+# one: left to be ignored, it would build something other than what was asked.
 function(temp_template_option name type default help)
-    set(old_name FIXED_OUTPUT_${name})
-    set(new_name TEMP_TEMPLATE_${name})
-    # Given beside the old name, the new one wins: a variable of the including project, or a
-    # cache entry that the command line made and no configure has declared yet.
-    get_property(new_help CACHE ${new_name} PROPERTY HELPSTRING)
-    if(DEFINED ${old_name} AND ((DEFINED ${new_name} AND NOT DEFINED CACHE{${new_name}})
-            OR new_help STREQUAL "No help, variable specified on the command line."))
-        message(DEPRECATION "${old_name} is ignored: ${new_name} is set too")
-        set(${new_name} "${default}" CACHE ${type} "${help}")
-        unset(${old_name} CACHE)
-    elseif(DEFINED ${old_name})
-        message(DEPRECATION "${old_name} is now ${new_name}; the old name goes in 2.0")
-        set(${new_name} "${${old_name}}" CACHE ${type} "${help}" FORCE)
-        unset(${old_name} CACHE)
-    else()
-        set(TEMP_TEMPLATE_${name} "${default}" CACHE ${type} "${help}")
+    if(DEFINED FIXED_OUTPUT_${name})
+        message(FATAL_ERROR "FIXED_OUTPUT_${name} is no longer an option: "
+            "its name is TEMP_TEMPLATE_${name}")
     endif()
+    set(TEMP_TEMPLATE_${name} "${default}" CACHE ${type} "${help}")
 endfunction()
 
 # Pulled into another project (FetchContent, add_subdirectory), this one builds its two programs

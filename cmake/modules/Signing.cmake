@@ -9,12 +9,13 @@
 foreach(setting IN ITEMS CERTIFICATE KEY PASSPHRASE_FILE TIMESTAMP_URL)
     set(name TEMP_TEMPLATE_SIGN_${setting})
     set(value "${${name}}")
+    # The name before 1.0, left unread, would sign with nothing or with something else.
+    if(DEFINED ENV{FIXED_OUTPUT_SIGN_${setting}})
+        message(FATAL_ERROR "The environment variable FIXED_OUTPUT_SIGN_${setting} is no longer "
+            "read: its name is ${name}")
+    endif()
     if(NOT value AND DEFINED ENV{${name}})
         set(value "$ENV{${name}}")
-    elseif(NOT value AND DEFINED ENV{FIXED_OUTPUT_SIGN_${setting}})
-        message(DEPRECATION "The environment variable FIXED_OUTPUT_SIGN_${setting} is now "
-            "${name}; the old name goes in 2.0")
-        set(value "$ENV{FIXED_OUTPUT_SIGN_${setting}}")
     endif()
     if(value AND NOT setting STREQUAL "TIMESTAMP_URL")
         cmake_path(ABSOLUTE_PATH value BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" NORMALIZE)

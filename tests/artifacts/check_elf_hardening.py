@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: MIT
 """Fails unless each program carries the hardening of the release build, read from the program
-itself: RELRO, non-executable stack, (when linked statically) no dynamic loader or shared
-library, position-independent with BIND_NOW wherever the architecture allows it (column link of
-the table of Linux targets); and in the code of its own units (every function with code in
-their address ranges or defined by their object files, the inline functions and templates of
-library headers included, and the copy the linker kept in place of one it dropped), every
-function that has an array on the stack calling the stack-protector check, no call of the C
-library that has a fortified form made without it, and every unit compiled at fortification
-level 3. The packages' programs are stripped of what this reads.
+itself: RELRO, non-executable stack, no segment both writable and executable, (when linked
+statically) no dynamic loader or shared library, position-independent with BIND_NOW wherever the
+architecture allows it (column link of the table of Linux targets); and in the code of its own
+units (every function with code in their address ranges or defined by their object files, the
+inline functions and templates of library headers included, and the copy the linker kept in
+place of one it dropped), every function that has an array on the stack calling the stack-
+protector check, no call of the C library that has a fortified form made without it, and every
+unit compiled at fortification level 3. The packages' programs are stripped of what this reads.
 
 usage: check_elf_hardening.py static|dynamic OBJDUMP PROGRAM UNITS [PROGRAM UNITS]...
   UNITS: the program's source files as its debug information names them, colon-separated,
@@ -91,6 +91,11 @@ class Program:
                 self.fail("no BIND_NOW")
         if "PT_GNU_RELRO" not in segments:
             self.fail("no RELRO segment")
+        # Memory that can be written and then run is what injected code needs.
+        writable_executable = P_FLAGS.PF_W | P_FLAGS.PF_X
+        for number, segment in enumerate(self.elf.iter_segments()):
+            if segment["p_type"] == "PT_LOAD" and segment["p_flags"] & writable_executable == writable_executable:
+                self.fail(f"segment {number} (PT_LOAD) is both writable and executable")
         stacks = [s for s in self.elf.iter_segments() if s["p_type"] == "PT_GNU_STACK"]
         if not stacks:
             self.fail("no GNU_STACK header: the stack may be executable")
@@ -457,12 +462,51 @@ def uleb(data, position):
             return result, position
 
 
-def fortify_levels(program):
-    """The values that the units' macro information (.debug_macro, DWARF 5 and GNU's) gives
-    __USE_FORTIFY_LEVEL, following imported units."""
-    section = program.elf.get_section_by_name(".debug_macro")
-    if section is None or program.dwarf is None:
+def fortify_level(definition):
+    """The level a macro definition ("NAME VALUE") gives __USE_FORTIFY_LEVEL: one, or none."""
+    found = re.fullmatch(r"__USE_FORTIFY_LEVEL ([0-9]+)", definition)
+    return {found.group(1)} if found else set()
+
+
+def macinfo_fortify_levels(program):
+    """The values that the units' .debug_macinfo (DWARF 4) gives __USE_FORTIFY_LEVEL."""
+    section = program.elf.get_section_by_name(".debug_macinfo")
+    if section is None:
         return set()
+    data = section.data()
+    levels = set()
+    for unit in program.dwarf.iter_CUs():
+        top = unit.get_top_DIE()
+        if "DW_AT_macro_info" not in top.attributes:
+            continue
+        position = top.attributes["DW_AT_macro_info"].value
+        while data[position] != 0:
+            opcode = data[position]
+            position += 1
+            if opcode == 4:  # end_file
+                continue
+            if opcode not in (1, 2, 3, 0xFF):
+                raise ValueError(f"macinfo opcode {opcode:#x}, which DWARF 4 does not define")
+            _, position = uleb(data, position)  # the line, or vendor_ext's constant
+            if opcode == 3:  # start_file: and the file
+                _, position = uleb(data, position)
+                continue
+            end = data.index(b"\0", position)  # define, undef, vendor_ext: a string
+            if opcode == 1:
+                levels.update(fortify_level(data[position:end].decode()))
+            position = end + 1
+    return levels
+
+
+def fortify_levels(program):
+    """The values that the units' macro information (.debug_macro, DWARF 5 and GNU's, following
+    imported units; .debug_macinfo, DWARF 4's) gives __USE_FORTIFY_LEVEL."""
+    if program.dwarf is None:
+        return set()
+    levels = macinfo_fortify_levels(program)
+    section = program.elf.get_section_by_name(".debug_macro")
+    if section is None:
+        return levels
     data = section.data()
     strings = program.elf.get_section_by_name(".debug_str")
     strings = strings.data() if strings else b""
@@ -473,7 +517,7 @@ def fortify_levels(program):
     def string_at(offset):
         return strings[offset:strings.index(b"\0", offset)].decode()
 
-    levels, seen = set(), set()
+    seen = set()
 
     def read_unit(offset, str_offsets_base):
         if offset in seen:
@@ -523,9 +567,7 @@ def fortify_levels(program):
             else:
                 raise ValueError(f"macro opcode {opcode:#x}, which DWARF 5 does not define")
             if opcode in (1, 5, 11):
-                found = re.fullmatch(r"__USE_FORTIFY_LEVEL ([0-9]+)", text)
-                if found:
-                    levels.add(found.group(1))
+                levels.update(fortify_level(text))
 
     for unit in program.dwarf.iter_CUs():
         top = unit.get_top_DIE()
