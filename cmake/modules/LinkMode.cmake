@@ -11,15 +11,15 @@
 
 add_library(temp_template_link_mode INTERFACE)
 
-if((TEMP_TEMPLATE_SANITIZE OR TEMP_TEMPLATE_SANITIZE_THREADS) AND NOT TEMP_TEMPLATE_DYNAMIC_LINK)
+if(TEMP_TEMPLATE_SANITIZE AND NOT TEMP_TEMPLATE_DYNAMIC_LINK)
     message(STATUS "Sanitizers need the shared runtime: linking the programs dynamically")
 endif()
-if(WIN32 AND (TEMP_TEMPLATE_DYNAMIC_LINK OR TEMP_TEMPLATE_SANITIZE OR TEMP_TEMPLATE_SANITIZE_THREADS))
+if(WIN32 AND (TEMP_TEMPLATE_DYNAMIC_LINK OR TEMP_TEMPLATE_SANITIZE))
     message(FATAL_ERROR "The Windows programs are linked statically only: "
-        "TEMP_TEMPLATE_DYNAMIC_LINK and the sanitizers' options are for Linux")
+        "TEMP_TEMPLATE_DYNAMIC_LINK and TEMP_TEMPLATE_SANITIZE are for Linux")
 endif()
 
-if(TEMP_TEMPLATE_DYNAMIC_LINK OR TEMP_TEMPLATE_SANITIZE OR TEMP_TEMPLATE_SANITIZE_THREADS)
+if(TEMP_TEMPLATE_DYNAMIC_LINK OR TEMP_TEMPLATE_SANITIZE)
     set(link_kind dynamic)
 elseif(WIN32)
     # The C++ runtime and the unwinder are linked in: a program needs no DLL beside it.

@@ -43,9 +43,6 @@ temp_template_option(WARNINGS_AS_ERRORS BOOL ${warnings_as_errors_default}
     "Treat compiler warnings as errors")
 temp_template_option(SANITIZE BOOL OFF
     "Build with AddressSanitizer and UndefinedBehaviorSanitizer (links dynamically)")
-# New in 1.0, so without an old name.
-option(TEMP_TEMPLATE_SANITIZE_THREADS
-    "Build with ThreadSanitizer (links dynamically; for the tests of threads)" OFF)
 temp_template_option(DYNAMIC_LINK BOOL OFF
     "Link the programs against shared libraries instead of statically (for distributions)")
 temp_template_option(LIBCXX BOOL ON
