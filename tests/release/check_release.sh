@@ -60,7 +60,7 @@ readme_block() { # N [URL]
 }
 
 # A key of someone else, to sign with where the users' key is not the signer.
-"$here/make_openpgp_key.sh" "$(mkdir -p "$scratch/other" && echo "$scratch/other")" "someone else"
+"$here/../artifacts/make_openpgp_key.sh" "$(mkdir -p "$scratch/other" && echo "$scratch/other")" "someone else"
 other_gpg() {
     gpg --homedir "$scratch/gnupg" --batch --quiet --pinentry-mode loopback \
         --passphrase-file "$scratch/other/passphrase" "$@" 2>/dev/null
@@ -210,7 +210,7 @@ refused "by apt-get install: a .deb changed after signing" 'Hash Sum mismatch|[H
 umount "$root/proc"
 
 # The SBOM against the release.
-python3 "$here/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail "the SBOM"
+python3 "$here/../artifacts/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail "the SBOM"
 
 [ "$failures" -eq 0 ] || { echo "check_release: $failures checks failed" >&2; exit 1; }
 echo "check_release: every check passed"
