@@ -14,12 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/release/release_check_helpers.sh
 . "$here/release_check_helpers.sh"
-release=$(cd "$1" && pwd)
-trusted=$(realpath "$2")
-work=$(realpath -m "$3")
-mkdir -p "$work"
-scratch=$work/run
-root=$scratch/debian-root
+release_check_arguments "$@" run
 cleanup() {
     gpgconf --homedir "$scratch/gnupg" --kill all 2>/dev/null || true
     if grep -q " $root/proc " /proc/self/mounts; then umount "$root/proc" || umount -l "$root/proc"; fi

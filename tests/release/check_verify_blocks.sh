@@ -12,12 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/release/release_check_helpers.sh
 . "$here/release_check_helpers.sh"
-release=$(cd "$1" && pwd)
-trusted=$(realpath "$2")
-work=$(realpath -m "$3")
-mkdir -p "$work"
-scratch=$work/verify-blocks
-root=$scratch/debian-root
+release_check_arguments "$@" verify-blocks
 served=$scratch/served
 server=""
 cleanup() {

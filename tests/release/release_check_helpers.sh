@@ -5,6 +5,19 @@
 
 readme=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/README.md
 
+# RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR, as each check takes them: sets release, trusted,
+# work, and scratch (WORK-DIR/NAME, the check's own) with its root for a chroot.
+# shellcheck disable=SC2034 # for the check that sources this
+release_check_arguments() { # RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR NAME
+    [ $# -eq 4 ] || { echo "usage: $(basename "$0") RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR" >&2; exit 2; }
+    release=$(cd "$1" && pwd)
+    trusted=$(realpath "$2")
+    work=$(realpath -m "$3")
+    mkdir -p "$work"
+    scratch=$work/$4
+    root=$scratch/debian-root
+}
+
 # The Nth command block of the README's "Verify" section, as a user pastes it.
 readme_block() { # N
     awk -v n="$1" '/^## / { inside = ($0 == "## Verify") }
