@@ -24,6 +24,12 @@ cleanup() {
 trap cleanup EXIT
 cleanup
 debian_base "$work"
+# Another key, whose public half an impostor puts in the release in place of the project's.
+mkdir -p "$scratch/impostor"
+"$here/../artifacts/make_openpgp_key.sh" "$scratch/impostor" "an impostor"
+mkdir -m 700 "$scratch/impostor-home"
+gpg --homedir "$scratch/impostor-home" --batch --quiet --pinentry-mode loopback \
+    --passphrase-file "$scratch/impostor/passphrase" --import "$scratch/impostor/key.asc" 2>/dev/null
 mkdir -p "$scratch"
 fingerprint=$(gpg --homedir "$(mktemp -d -p "$scratch")" --show-keys --with-colons "$trusted" 2>/dev/null |
     awk -F: '$1 == "fpr" { print $10; exit }')
@@ -47,7 +53,7 @@ in_root() {
 run_blocks() { # N
     if grep -q " $root/proc " /proc/self/mounts; then umount "$root/proc"; fi
     rm -rf "$root" "$scratch/dnf-root"
-    cp -a "$base" "$root"
+    mkdir -p "$root" && cp -a "$base/." "$root/"
     mount -t proc proc "$root/proc"
     in_root sh -c "cd /root && $(readme_block 1 | sed "s|^url=URL fingerprint=FINGERPRINT\$|url=$url fingerprint=$fingerprint|")" \
         >"$scratch/block.log" 2>&1 || { refuser="block 1 (sh)"; return 1; }
@@ -65,6 +71,17 @@ run_blocks() { # N
     fi
 }
 
+impersonate() { # DIR: the impostor's key and signature of SHA256SUMS in DIR, shown changed
+    local before after
+    before=$(cat "$1/temp-template-archive-key.asc" "$1/SHA256SUMS.asc" | sha256sum | cut -c1-16)
+    cp "$scratch/impostor/public.asc" "$1/temp-template-archive-key.asc"
+    gpg --homedir "$scratch/impostor-home" --batch --quiet --pinentry-mode loopback \
+        --passphrase-file "$scratch/impostor/passphrase" --yes --armor --detach-sign \
+        --output "$1/SHA256SUMS.asc" "$1/SHA256SUMS" 2>/dev/null
+    after=$(cat "$1/temp-template-archive-key.asc" "$1/SHA256SUMS.asc" | sha256sum | cut -c1-16)
+    [ "$before" != "$after" ] || return 1
+    echo "changed temp-template-archive-key.asc and SHA256SUMS.asc: sha256 $before... -> $after..."
+}
 found() { # PATTERN...: the served files that each matches
     local pattern
     for pattern in "$@"; do
@@ -96,9 +113,16 @@ while IFS='|' read -r blocks changed removed pattern; do
     mkdir -p "$served.saved"
     for file in "${changed[@]}" "${removed[@]}"; do
         (cd "$served" && cp -a --parents "$file" "$served.saved/")
+        # The impostor signs SHA256SUMS too.
+        [ "$file" != temp-template-archive-key.asc ] || cp -a "$served/SHA256SUMS.asc" "$served.saved/"
     done
     for file in "${changed[@]}"; do
-        tamper "$served/$file" || { fail "$what: not changed"; continue 2; }
+        if [ "$file" = temp-template-archive-key.asc ]; then
+            # The impostor's key, and SHA256SUMS signed by it.
+            impersonate "$served" || { fail "$what: not changed"; continue 2; }
+        else
+            tamper "$served/$file" || { fail "$what: not changed"; continue 2; }
+        fi
     done
     for file in "${removed[@]}"; do rm "$served/$file"; done
     refuser=""
@@ -110,6 +134,9 @@ while IFS='|' read -r blocks changed removed pattern; do
         fi
     elif [ -z "$pattern" ]; then
         fail "$what: ${refuser:-a check} failed: $(tail -n 5 "$scratch/block.log")"
+    elif [ "$pattern" = "(stops at the fingerprint)" ] && [ ! -e "$root/root/key.gpg" ] &&
+        [ -e "$root/root/temp-template-archive-key.asc" ]; then
+        echo "ok   $what: refused by $refuser: it stops at the fingerprint, before gpg --dearmor"
     elif ! grep -Eq "$pattern" "$scratch/block.log"; then
         fail "$what: $refuser failed, but not for the reason: $(tail -n 5 "$scratch/block.log")"
     else
@@ -122,6 +149,7 @@ done <<'CASES'
 3 |                                    |                           |
 2 |                                    | apt/dists/stable/InRelease |
 1 | SHA256SUMS                         |                           | BAD signature
+1 | temp-template-archive-key.asc      |                           | (stops at the fingerprint)
 1 | SHA256SUMS.asc                     |                           | BAD signature|CRC error|invalid|No public key|no valid OpenPGP data
 1 | archives/*-linux-amd64.tar.gz      |                           | FAILED
 2 | apt/pool/main/temp-template_*_amd64.deb |                      | Hash Sum mismatch|Hashes|unexpected size
