@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 release_check_arguments "$@" run
 cleanup() {
     gpgconf --homedir "$scratch/gnupg" --kill all 2>/dev/null || true
-    if grep -q " $root/proc " /proc/self/mounts; then umount "$root/proc" || umount -l "$root/proc"; fi
+    remove_root "$root" || return 1
     # Never delete through a mount of the host's.
     grep -q " $scratch/" /proc/self/mounts || rm -rf "$scratch"
 }
@@ -165,7 +165,7 @@ tamper "$(find "$root/srv/apt/pool" -name "temp-template_*_$(dpkg --print-archit
 in_root apt-get update >"$scratch/apt.log" 2>&1 || fail "apt-get update: $(tail -n 3 "$scratch/apt.log")"
 in_root apt-get clean
 refused "by apt-get install: a .deb changed after signing" 'Hash Sum mismatch|[Hh]ashes|unexpected size' in_root apt-get install -y temp-template
-umount "$root/proc"
+remove_root "$root"
 
 # The SBOM against the release.
 python3 "$here/../artifacts/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail "the SBOM"

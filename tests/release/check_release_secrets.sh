@@ -55,6 +55,10 @@ PATH=$work/stand-ins:$PATH \
     --openpgp-passphrase-file "$work/openpgp/passphrase" "${preset_arguments[@]}" \
     "$work/release" >"$work/release.log" 2>&1 || status=$?
 tail -n 1 "$work/release.log"
+# The build folders configured again without the signing settings, which cpack would go on using.
+for preset in "${presets[@]}"; do
+    (cd "$source_dir" && cmake --preset "$preset" >/dev/null)
+done
 [ "$status" -eq 0 ] || { echo "the release failed: $(tail -n 3 "$work/release.log")" >&2; exit 1; }
 
 failures=0

@@ -17,7 +17,7 @@ served=$scratch/served
 server=""
 cleanup() {
     [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
-    if grep -q " $root/proc " /proc/self/mounts; then umount "$root/proc" || umount -l "$root/proc"; fi
+    remove_root "$root" || return 1
     # Never delete through a mount of the host's.
     grep -q " $scratch/" /proc/self/mounts || rm -rf "$scratch"
 }
@@ -51,8 +51,8 @@ in_root() {
 # Runs blocks 1 to N in a fresh root, each as a user pastes it, in one folder; the last one's
 # output in $scratch/block.log. Fails as the first block that fails.
 run_blocks() { # N
-    if grep -q " $root/proc " /proc/self/mounts; then umount "$root/proc"; fi
-    rm -rf "$root" "$scratch/dnf-root"
+    remove_root "$root" || exit 1
+    rm -rf "$scratch/dnf-root"
     mkdir -p "$root" && cp -a "$base/." "$root/"
     mount -t proc proc "$root/proc"
     in_root sh -c "cd /root && $(readme_block 1 | sed "s|^url=URL fingerprint=FINGERPRINT\$|url=$url fingerprint=$fingerprint|")" \
@@ -89,6 +89,9 @@ found() { # PATTERN...: the served files that each matches
         (cd "$served" && ls -d $pattern)
     done
 }
+# The packages apt and dnf install here are this machine's.
+deb_architecture=$(dpkg --print-architecture)
+rpm_architecture=$(rpm --eval '%{_arch}')
 failures=0
 fail() {
     echo "FAIL $*" >&2
@@ -98,6 +101,8 @@ fail() {
 # must pass)
 while IFS='|' read -r blocks changed removed pattern; do
     read -r blocks <<<"$blocks"
+    changed=${changed//DEB-ARCH/$deb_architecture}
+    changed=${changed//RPM-ARCH/$rpm_architecture}
     read -ra changed <<<"$changed"
     read -ra removed <<<"$removed"
     pattern=$(sed 's/^ *//; s/ *$//' <<<"$pattern")
@@ -152,12 +157,12 @@ done <<'CASES'
 1 | temp-template-archive-key.asc      |                           | (stops at the fingerprint)
 1 | SHA256SUMS.asc                     |                           | BAD signature|CRC error|invalid|No public key|no valid OpenPGP data
 1 | archives/*-linux-amd64.tar.gz      |                           | FAILED
-2 | apt/pool/main/temp-template_*_amd64.deb |                      | Hash Sum mismatch|Hashes|unexpected size
+2 | apt/pool/main/temp-template_*_DEB-ARCH.deb |                      | Hash Sum mismatch|Hashes|unexpected size
 2 | apt/dists/stable/InRelease         |                           | BADSIG|NO_PUBKEY|signatures were invalid|not signed|isn't valid
 2 | apt/dists/stable/Release           | apt/dists/stable/InRelease | BADSIG|signatures were invalid|not signed
 2 | apt/dists/stable/Release.gpg       | apt/dists/stable/InRelease | BADSIG|signatures were invalid|not signed|isn't valid|NODATA
 3 | rpm/repodata/repomd.xml            |                           | [Bb]ad GPG signature|GPG signature verification error
-3 | rpm/temp-template-[0-9]*.x86_64.rpm |                          | does not match|[Cc]hecksum|NOT OK|[Ss]ignature
+3 | rpm/temp-template-[0-9]*.RPM-ARCH.rpm |                          | does not match|[Cc]hecksum|NOT OK|[Ss]ignature
 CASES
 
 [ "$failures" -eq 0 ] || { echo "check_verify_blocks: $failures cases wrong" >&2; exit 1; }

@@ -56,6 +56,23 @@ debian_base() { # WORK-DIR: sets base and mirror
     touch "$base/.complete"
 }
 
+# Leaves the chroot ROOT: ends what still runs in it (gpg's agent, say), by its process id,
+# unmounts its /proc, and removes it. Never removes through a mount.
+remove_root() { # ROOT
+    local process
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/root" 2>/dev/null)" != "$1" ] || kill "${process#/proc/}" 2>/dev/null || true
+    done
+    if grep -q " $1/proc " /proc/self/mounts; then
+        umount "$1/proc" 2>/dev/null || { sleep 1; umount "$1/proc" 2>/dev/null; } || umount -l "$1/proc"
+    fi
+    if grep -q " $1/" /proc/self/mounts; then
+        echo "still mounted under $1: not removed" >&2
+        return 1
+    fi
+    rm -rf "$1"
+}
+
 # dnf into an empty ROOT, checking packages and metadata, from the README's repository file
 # with its $url and $PWD as given, and from that repository alone.
 dnf_install() { # RELEASE-URL KEY-FOLDER ROOT SCRATCH
