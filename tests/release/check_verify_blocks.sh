@@ -55,7 +55,7 @@ run_blocks() { # N
     rm -rf "$scratch/dnf-root"
     mkdir -p "$root" && cp -a "$base/." "$root/"
     mount -t proc proc "$root/proc"
-    in_root sh -c "cd /root && $(readme_block 1 | sed "s|^url=URL fingerprint=FINGERPRINT\$|url=$url fingerprint=$fingerprint|")" \
+    in_root sh -c "cd /root && $(readme_block 1 | sed "s|^url=URL fingerprint=FINGERPRINT |url=$url fingerprint=$fingerprint |")" \
         >"$scratch/block.log" 2>&1 || { refuser="block 1 (sh)"; return 1; }
     [ "$1" -ge 2 ] || return 0
     if [ "$1" -eq 2 ]; then
