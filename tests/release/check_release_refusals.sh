@@ -28,9 +28,12 @@ while IFS='|' read -r name arguments expected; do
     [ -n "$name" ] || continue
     name=$(echo $name) arguments=$(echo $arguments) expected=$(echo $expected)
     rm -rf out .out.partial.* 2>/dev/null || true
+    # A preset that does not exist, where the case names none: were a refusal missed, the
+    # build would stop at once.
+    guard=(--preset no-such-preset)
+    [[ " $arguments " != *" --preset "* ]] || guard=()
     # shellcheck disable=SC2086 # the arguments are words
-    # A preset that does not exist: were a refusal missed, the build would stop at once.
-    if message=$("$release" --preset no-such-preset $arguments 2>&1 >/dev/null); then
+    if message=$("$release" "${guard[@]}" $arguments 2>&1 >/dev/null); then
         echo "FAIL $name: accepted: $arguments" >&2
         failures=$((failures + 1))
         continue
@@ -61,6 +64,10 @@ expired key                  | --openpgp-key expired/key.asc --openpgp-passphras
 key that only certifies      | --openpgp-key certify-only/key.asc --openpgp-passphrase-file certify-only/passphrase out | certify-only/key.asc cannot sign
 passphrase file missing      | --openpgp-key keys/key.asc --openpgp-passphrase-file missing out | no readable passphrase file missing
 passphrase without a key     | --openpgp-passphrase-file keys/passphrase out | a passphrase file .* but no key
+preset the release lacks     | --openpgp-key keys/key.asc --openpgp-passphrase-file keys/passphrase --preset sanitize out | sanitize is not a preset of the release: default dynamic windows-x86 windows-x64 linux-
+preset named twice           | --preset default --preset dynamic --preset default out | --preset default named twice
+one Windows preset alone     | --preset windows-x64 out | only Windows presets \(windows-x64\): no .deb or .rpm for the repositories; name a Linux preset too
+both Windows presets, signed | --openpgp-key keys/key.asc --openpgp-passphrase-file keys/passphrase --preset windows-x86 --preset windows-x64 out | only Windows presets \(windows-x86 windows-x64\): no .deb or .rpm
 CASES
 
 # The same key, named by the environment instead, is refused the same way.
