@@ -140,7 +140,7 @@ if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
             "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}" -DRELEASE=${rpm_release}
             -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
         DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
-            "${CMAKE_CURRENT_LIST_DIR}/CivilDate.cmake" # its date arithmetic
+            "${PROJECT_SOURCE_DIR}/cmake/modules/CivilDate.cmake" # its date arithmetic
         COMMENT "Writing the changelog in rpm's form"
         VERBATIM)
     add_custom_target(temp_template_rpm_changelog ALL DEPENDS "${CPACK_RPM_CHANGELOG_FILE}")
