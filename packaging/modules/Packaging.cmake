@@ -3,6 +3,8 @@
 # source package (cpack --config CPackSourceConfig.cmake), which holds the tracked files only.
 # The container image of the static Linux programs is made here too (ContainerImage.cmake).
 
+include(ArtifactKinds)
+
 set(CPACK_PACKAGE_NAME temp-template)
 set(CPACK_PACKAGE_VENDOR "the temp-template authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console programs that write a fixed text")
