@@ -4,9 +4,6 @@
 # that gives the installed programs as imported executables temp_template::temp and ::template.
 
 include(CMakePackageConfigHelpers)
-# The folders an install makes, and the packages with them, are 0755 whatever the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
     # Windows users unpack and run: programs and documents at the top of the archive.
