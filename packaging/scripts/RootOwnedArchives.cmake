@@ -2,11 +2,33 @@
 # Run by cpack (CPACK_POST_BUILD_SCRIPTS) on the packages it made. CMake's archive writer
 # records each staged file's owner, that is whoever ran cpack, and the modes that their umask
 # gave to what cpack made itself: each .tar.gz is written again, owned by 0:0, with the modes
-# 0644 and 0755, in name order, every file at the release's time.
+# 0644 and 0755, in name order, every file at the release's time; each .deb's members, whose
+# ar headers carry cpack's umask, are given the mode 0644.
 include("${CMAKE_CURRENT_LIST_DIR}/ReproducibleTar.cmake")
 find_program(GZIP_EXECUTABLE NAMES gzip REQUIRED)
 set(CREATED "$ENV{SOURCE_DATE_EPOCH}")
+# ar(5): an 8-byte magic, then each member's 60-byte header, its mode at 40 in 8 bytes, its
+# size at 48 in 10, and its data padded to an even length.
+function(ar_members_0644 package)
+    file(SIZE "${package}" total)
+    file(WRITE "${package}.mode" "100644  ")
+    set(offset 8)
+    while(offset LESS total)
+        file(READ "${package}" header OFFSET ${offset} LIMIT 60)
+        string(SUBSTRING "${header}" 48 10 size)
+        string(STRIP "${size}" size)
+        math(EXPR mode_offset "${offset} + 40")
+        execute_process(COMMAND dd "of=${package}" bs=1 seek=${mode_offset} conv=notrunc status=none
+            INPUT_FILE "${package}.mode" COMMAND_ERROR_IS_FATAL ANY)
+        math(EXPR offset "${offset} + 60 + ${size} + ${size} % 2")
+    endwhile()
+    file(REMOVE "${package}.mode")
+endfunction()
+
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(package MATCHES "\\.deb$")
+        ar_members_0644("${package}")
+    endif()
     if(NOT package MATCHES "\\.tar\\.gz$")
         continue()
     endif()
