@@ -12,6 +12,7 @@ for a folder); every date stored equal to the release's date (tests/release_epoc
 trace of the machine that made it: its host name, user name, home, the source, build and
 temporary folders, in any file's name or bytes.
 """
+import calendar
 import gzip
 import io
 import json
@@ -121,8 +122,7 @@ def unpack_zip(path):
     with zipfile.ZipFile(path) as archive:
         for info in archive.infolist():
             unix_mode = info.external_attr >> 16 & 0o7777 if info.create_system == 3 else None
-            mtime = time.mktime(info.date_time + (0, 0, -1)) - time.timezone \
-                if time.daylight == 0 else None
+            mtime = time.mktime(info.date_time + (0, 0, -1))  # written in local time
             entries.append(Entry(info.filename, info.is_dir(), unix_mode, mtime=mtime,
                                  data=archive.read(info) if not info.is_dir() else b""))
     return entries
@@ -144,10 +144,10 @@ def unpack_oci(path):
         for key in ["created"]:
             if isinstance(document, dict) and key in document:
                 created = time.strptime(document[key], "%Y-%m-%dT%H:%M:%SZ")
-                entries.append(Entry(entry.name + ": " + key, mtime=int(time.mktime(created)) - time.timezone))
+                entries.append(Entry(entry.name + ": " + key, mtime=calendar.timegm(created)))
         for record in document.get("history", []) if isinstance(document, dict) else []:
             created = time.strptime(record["created"], "%Y-%m-%dT%H:%M:%SZ")
-            entries.append(Entry(entry.name + ": history", mtime=int(time.mktime(created)) - time.timezone))
+            entries.append(Entry(entry.name + ": history", mtime=calendar.timegm(created)))
     return entries
 
 
