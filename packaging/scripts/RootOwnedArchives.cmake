@@ -3,7 +3,8 @@
 # records each staged file's owner, that is whoever ran cpack, and the modes that their umask
 # gave to what cpack made itself: each .tar.gz is written again, owned by 0:0, with the modes
 # 0644 and 0755, in name order, every file at the release's time; each .deb's members, whose
-# ar headers carry cpack's umask, are given the mode 0644.
+# ar headers carry cpack's umask, are given the mode 0644; and in each .zip, the owner that the
+# Unix extra field of every entry records is made 0:0.
 include("${CMAKE_CURRENT_LIST_DIR}/ReproducibleTar.cmake")
 find_program(GZIP_EXECUTABLE NAMES gzip REQUIRED)
 set(CREATED "$ENV{SOURCE_DATE_EPOCH}")
@@ -25,7 +26,38 @@ function(ar_members_0644 package)
     file(REMOVE "${package}.mode")
 endfunction()
 
+# The Info-ZIP Unix field "ux" (0x7875), version 1, as libarchive writes it: a 4-byte uid and
+# a 4-byte gid, in each local header and again in the central directory.
+function(zip_owners_0 package)
+    file(READ "${package}" hex HEX)
+    execute_process(COMMAND printf "\\0\\0\\0\\0" OUTPUT_FILE "${package}.zero")
+    set(searched 0)
+    while(TRUE)
+        string(SUBSTRING "${hex}" ${searched} -1 rest)
+        string(FIND "${rest}" "75780b000104" at)
+        if(at EQUAL -1)
+            break()
+        endif()
+        math(EXPR at "${searched} + ${at}")
+        math(EXPR searched "${at} + 2")
+        math(EXPR odd "${at} % 2")
+        if(odd)
+            continue()
+        endif()
+        math(EXPR uid_offset "${at} / 2 + 6")
+        math(EXPR gid_offset "${at} / 2 + 11")
+        foreach(offset IN ITEMS ${uid_offset} ${gid_offset})
+            execute_process(COMMAND dd "of=${package}" bs=1 seek=${offset} conv=notrunc status=none
+                INPUT_FILE "${package}.zero" COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endwhile()
+    file(REMOVE "${package}.zero")
+endfunction()
+
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(package MATCHES "\\.zip$")
+        zip_owners_0("${package}")
+    endif()
     if(package MATCHES "\\.deb$")
         ar_members_0644("${package}")
     endif()

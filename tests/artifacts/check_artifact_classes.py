@@ -5,7 +5,8 @@ usage: python3 check_artifact_classes.py --build BUILD-DIR
        python3 check_artifact_classes.py --release RELEASE-DIR
 
 --build makes every kind that the build makes (packaging/make-artifacts) in a folder of its own
-and checks those; --release checks every artifact of a release. The kinds, and so the files,
+and checks those; --release checks every artifact of a release, and that each is listed in its
+SHA256SUMS and its SBOM, with a .sha256 beside it that sha256sum --check accepts. The kinds, and so the files,
 come from the table of artifact kinds; each kind has one function here that unpacks it. For
 every file and folder inside: owned by 0:0 and by no name but root, mode 0644 or 0755 (0755
 for a folder); every date stored equal to the release's date (tests/release_epoch.sh); and no
@@ -13,13 +14,16 @@ trace of the machine that made it: its host name, user name, home, the source, b
 temporary folders, in any file's name or bytes.
 """
 import calendar
+import glob
 import gzip
+import hashlib
 import io
 import json
 import lzma
 import os
 import pwd
 import socket
+import struct
 import subprocess
 import sys
 import tarfile
@@ -125,6 +129,24 @@ def unpack_zip(path):
             mtime = time.mktime(info.date_time + (0, 0, -1))  # written in local time
             entries.append(Entry(info.filename, info.is_dir(), unix_mode, mtime=mtime,
                                  data=archive.read(info) if not info.is_dir() else b""))
+            entries += zip_extra_fields(info.filename, info.extra)
+    return entries
+
+
+def zip_extra_fields(name, extra):
+    """The times of the extended-timestamp field (UT) and the owner of the Unix field (ux)."""
+    entries = []
+    while len(extra) >= 4:
+        tag, size = struct.unpack("<HH", extra[:4])
+        body, extra = extra[4:4 + size], extra[4 + size:]
+        if tag == 0x5455 and body:
+            times = [struct.unpack("<I", body[i:i + 4])[0] for i in range(1, len(body) - 3, 4)]
+            entries += [Entry(f"{name} (extended timestamp)", mtime=t) for t in times]
+        elif tag == 0x7875 and body[:1] == b"\x01":
+            uid_size = body[1]
+            uid = int.from_bytes(body[2:2 + uid_size], "little")
+            gid = int.from_bytes(body[3 + uid_size:3 + uid_size + body[2 + uid_size]], "little")
+            entries.append(Entry(f"{name} (Unix owner)", uid=uid, gid=gid))
     return entries
 
 
@@ -205,6 +227,29 @@ def check(path, kind, epoch, machine):
     print(f"{name}: {len(entries)} entries as every artifact must be")
 
 
+def check_listed(release, artifacts):
+    with open(os.path.join(release, "SHA256SUMS"), encoding="utf-8") as listing:
+        sums = dict(reversed(line.split(None, 1)) for line in listing.read().splitlines())
+    sums = {name.strip().lstrip("*"): digest for name, digest in sums.items()}
+    sboms = glob.glob(os.path.join(release, "*.spdx.json"))
+    described = set()
+    for sbom in sboms:
+        with open(sbom, encoding="utf-8") as document:
+            described |= {p.get("packageFileName") for p in json.load(document).get("packages", [])}
+    for path, _ in artifacts:
+        name = os.path.relpath(path, release)
+        with open(path, "rb") as artifact:
+            digest = hashlib.sha256(artifact.read()).hexdigest()
+        if sums.get(name) != digest:
+            fail(f"{name}: not in SHA256SUMS with its SHA-256")
+        if name not in described:
+            fail(f"{name}: not in the SBOM")
+        beside = subprocess.run(["sha256sum", "--check", "--strict", os.path.basename(path) + ".sha256"],
+                                cwd=os.path.dirname(path), capture_output=True, text=True)
+        if beside.returncode != 0:
+            fail(f"{name}: no .sha256 beside it that verifies: {beside.stderr.strip() or beside.stdout.strip()}")
+
+
 def main(arguments):
     if len(arguments) != 2 or arguments[0] not in {"--build", "--release"}:
         sys.exit(__doc__)
@@ -231,6 +276,8 @@ def main(arguments):
             fail(f"{folder}: no artifact of the table's kinds")
         for path, kind in artifacts:
             check(path, kind, epoch, machine)
+        if arguments[0] == "--release":
+            check_listed(folder, artifacts)
     if failures:
         sys.exit(1)
 
