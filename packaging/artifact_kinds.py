@@ -3,7 +3,9 @@
 
 As a program it prints the columns named, one line a row, in the table's order:
     python3 packaging/artifact_kinds.py [--table FILE] [--version VERSION] [--scope SCOPE] COLUMN...
---version puts VERSION into the patterns; --scope keeps the rows of that scope. The table is
+    python3 packaging/artifact_kinds.py [--table FILE] --markdown
+--version puts VERSION into the patterns; --scope keeps the rows of that scope. --markdown
+prints the documents' table of the artifacts of a release (docs/packaging.md holds it). The table is
 packaging/artifact-kinds.txt unless --table or TEMP_TEMPLATE_ARTIFACT_KINDS names another.
 """
 import fnmatch
@@ -54,7 +56,22 @@ def artifacts_in(release, version, table=None):
     return found
 
 
+def markdown(table_rows):
+    lines = ["| file | kind | folder in the release | made by | in the SBOM | reproducible |",
+             "|---|---|---|---|---|---|"]
+    for row in table_rows:
+        made = "each build" if row["scope"] == "build" else "the release, once"
+        folder = "the top" if row["folder"] == "." else f"`{row['folder']}/`"
+        lines.append(f"| `{row['pattern']}` | {row['kind']} | {folder} | {made}: "
+                     f"`packaging/makers/{row['maker'].split(':')[0]}` | {row['purpose']} | {row['reproducible']} |")
+    return "\n".join(lines) + "\n"
+
+
 def main(arguments):
+    if arguments[-1:] == ["--markdown"]:
+        table = arguments[1] if arguments[:1] == ["--table"] else None
+        sys.stdout.write(markdown(rows(table)))
+        return
     table = version = scope = None
     while arguments and arguments[0].startswith("--"):
         option, value = arguments[0], arguments[1]
