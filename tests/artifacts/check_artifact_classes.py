@@ -197,12 +197,18 @@ def traces(folders):
     return {what: value.encode() for what, value in found.items() if len(value) >= 4}
 
 
+# A kind of its own in a format of these is unpacked as the format is.
+FORMATS = {".deb": unpack_deb, ".rpm": unpack_rpm, ".tar.gz": unpack_tar, ".zip": unpack_zip,
+           ".oci.tar": unpack_oci}
+
+
 def check(path, kind, epoch, machine):
-    if kind not in UNPACKERS:
+    unpack = UNPACKERS.get(kind) or next((f for s, f in FORMATS.items() if path.endswith(s)), None)
+    if unpack is None:
         fail(f"{path}: no unpacker for the kind {kind} (check_artifact_classes.py)")
         return
     name = os.path.basename(path)
-    entries = UNPACKERS[kind](path)
+    entries = unpack(path)
     with open(path, "rb") as artifact:  # what the format keeps outside its files: rpm's header
         entries.append(Entry("(the artifact's own bytes)", data=artifact.read()))
     if len([e for e in entries if e.data]) < 2:
