@@ -88,12 +88,15 @@ def main():
     runtimes = {}
     extracted = []
     built = {}
+    table = artifact_kinds.rows(version=version)
     for line in open(builds, encoding="utf-8").read().splitlines():
         link, linked, shipped = line.split("\t")
         shipped = shipped.split()
-        archives = [f for f in shipped if f.endswith((".tar.gz", ".zip"))]
+        # The programs are read from the build's archive, the kind the table calls ARCHIVE.
+        archives = [f for f in shipped
+                    if (artifact_kinds.kind_of(os.path.basename(f), table) or {}).get("purpose") == "ARCHIVE"]
         if len(archives) != 1:
-            sys.exit(f"spdx-sbom: a build of {' '.join(shipped)}: not one .tar.gz or .zip")
+            sys.exit(f"spdx-sbom: a build of {' '.join(shipped)}: not one archive")
         relationship = "STATIC_LINK"
         if link == "dynamic":
             relationship = "DYNAMIC_LINK"
