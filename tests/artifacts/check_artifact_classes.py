@@ -227,8 +227,15 @@ def check(path, kind, epoch, machine):
                 kind == "zip" and abs(entry.mtime - epoch) < 2):
             fail(f"{where}: dated {time.strftime('%F %T', time.gmtime(entry.mtime))}, "
                  f"not the release's {time.strftime('%F %T', time.gmtime(epoch))}")
+        # A compressed file inside (a man page, a changelog) is searched as it reads.
+        data = entry.data
+        if data[:2] == b"\x1f\x8b":
+            try:
+                data = gzip.decompress(data)
+            except (OSError, EOFError):
+                pass
         for what, value in machine.items():
-            if value in entry.name.encode() or value in entry.data:
+            if value in entry.name.encode() or value in data:
                 fail(f"{where}: holds the {what} {value.decode()}")
     print(f"{name}: {len(entries)} entries as every artifact must be")
 
