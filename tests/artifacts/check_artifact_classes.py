@@ -19,7 +19,6 @@ import gzip
 import hashlib
 import io
 import json
-import lzma
 import os
 import pwd
 import socket
