@@ -277,11 +277,11 @@ def main(arguments):
             artifacts = [(os.path.join(work, kind, file), kind)
                          for kind, _, file in (line.split() for line in listing.splitlines())]
         else:
-            version = subprocess.run([os.path.join(SOURCE, "packaging", "make-artifacts"),
-                                      "--version-and-epoch", os.path.join(SOURCE, "build", "default")],
-                                     check=False, capture_output=True, text=True).stdout.split()
-            names = [n for n in os.listdir(folder) if n.endswith(".spdx.json")]
-            version = names[0][len("temp-template-"):-len(".spdx.json")] if names else version[0]
+            # The release's version, which its SBOM's name carries.
+            names = [n for n in os.listdir(folder) if n.startswith("temp-template-") and n.endswith(".spdx.json")]
+            if len(names) != 1:
+                sys.exit(f"FAIL {folder}: not one SBOM temp-template-VERSION.spdx.json to tell its version")
+            version = names[0][len("temp-template-"):-len(".spdx.json")]
             artifacts = [(os.path.join(folder, p), row["kind"])
                          for p, row in artifact_kinds.artifacts_in(folder, version)]
         if not artifacts:
