@@ -33,17 +33,18 @@ HOMES = {
     "variables": ["cmake/toolchains/linux.cmake", "cmake/modules/Reproducible.cmake",
                   "man/CMakeLists.txt"],
     # Authenticode signing by the build; OpenPGP signing by the release.
-    "signing": ["cmake/modules/Signing.cmake", "packaging/release"],
+    "signing": ["packaging/modules/Signing.cmake", "packaging/release"],
     "presets": "CMakePresets.json",
     # The build's targets: the programs' exported names and the targets one builds by name.
     "exported_targets": "cmake/modules/Install.cmake",
     "alias_targets": "programs/CMakeLists.txt",
-    "named_targets": ["CMakeLists.txt", "*/CMakeLists.txt", "cmake/modules/*.cmake"],
+    "named_targets": ["CMakeLists.txt", "*/CMakeLists.txt", "cmake/modules/*.cmake",
+                      "packaging/modules/*.cmake"],
     # What the .zip holds beside the programs.
     "zip_documents": "cmake/modules/Install.cmake",
     # What cpack makes, configured (in BUILD_DIR), and how it names the other systems' packages.
     "cpack_config": "CPackConfig.cmake",
-    "packaging": "cmake/modules/Packaging.cmake",
+    "packaging": "packaging/modules/Packaging.cmake",
     "linux_targets": "cmake/linux-targets.txt",
     # What the release adds to the packages; and the table of artifact kinds, where there is
     # one, whose patterns (VERSION for the version) name what its makers write.
@@ -300,7 +301,7 @@ made = {cpack["CPACK_DEBIAN_FILE_NAME"], cpack.get("CPACK_RPM_FILE_NAME", ""),
 for generator, extension in archive_extensions.items():
     if re.search(rf"set\(CPACK_GENERATOR [^)]*\b{generator}\b", packaging_text):
         made.add(cpack["CPACK_PACKAGE_FILE_NAME"] + extension)
-made.add(cpack["CPACK_PACKAGE_FILE_NAME"] + ".oci.tar")  # cmake/modules/ContainerImage.cmake
+made.add(cpack["CPACK_PACKAGE_FILE_NAME"] + ".oci.tar")  # packaging/modules/ContainerImage.cmake
 release_text = read(HOMES["release"])
 release_names = r"[\w.$-]*(?:temp-template|SHA256SUMS|InRelease|Release\.gpg|repomd\.xml)[\w.$-]*"
 for name in re.findall(release_names, release_text):
