@@ -319,7 +319,7 @@ if os.path.isfile(os.path.join(source_dir, HOMES["artifact_table"])):
 for where, document, match in occurrences(
         # In a relative path (./, a folder), not a system's file named after the project.
         r"(?<![\w/.$:-])(?:\./|[\w.-]+/)*"
-        r"((?:temp-template[-_][\w.-]*|SHA256SUMS[\w.]*|InRelease|Release\.gpg|repomd\.xml))"):
+        r"((?:temp-template[-_*][\w.*-]*|SHA256SUMS[\w.]*|InRelease|Release\.gpg|repomd\.xml))"):
     token = match.group(1).rstrip(".")
     if not ("VERSION" in token or not token.startswith("temp-template")
             or re.search(r"\.(deb|rpm|tar\.gz|zip|oci\.tar|asc|json|sha256)$", token)):
@@ -327,8 +327,11 @@ for where, document, match in occurrences(
     checked["artifacts"] += 1
     if cpack.get("CPACK_PACKAGE_CHECKSUM") == "SHA256":
         token = re.sub(r"\.sha256$", "", token)
-    if shape(token) not in made_shapes and not any(fnmatch.fnmatchcase(token, pattern)
-                                                   for pattern in table_patterns):
+    if "*" in token:  # a pattern, as the table of artifact kinds writes it
+        if token not in table_patterns:
+            fail(where, f"{token}: no kind of artifact has that pattern")
+    elif shape(token) not in made_shapes and not any(fnmatch.fnmatchcase(token, pattern)
+                                                     for pattern in table_patterns):
         fail(where, f"{token}: neither cpack nor the release makes a file of that name")
 
 # --- The .zip's files, as its documents name them.
