@@ -82,7 +82,8 @@ def main():
     files = [
         (f"{MODULE}/__init__.py", (HERE / MODULE / "__init__.py").read_bytes(), 0o644),
         (f"{MODULE}/_platform.py",
-         f"# SPDX-License-Identifier: MIT\nBUILT_FOR = {platform!r}\n"
+         f"# The platform of this wheel's programs, and every platform with a wheel.\n"
+         f"BUILT_FOR = {platform!r}\n"
          f"SUPPORTED = {tuple(supported_platforms())!r}\n".encode(), 0o644),
     ]
     files += [(f"{dist}.data/scripts/{name}{archive.suffix}", archive.program(name), 0o755)

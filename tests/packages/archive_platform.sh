@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034 # sourced: sets what the checks use
 # Sourced by the checks of the wheels and npm packages: what a preset's archive is for, as
 # the table of Linux targets names it, and its programs unpacked, against which the installed
 # ones are compared.

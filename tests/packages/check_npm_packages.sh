@@ -14,9 +14,9 @@ tarballs=$(cd "$1" && pwd) archive=$2 work=$3
 shift 3
 emulator=("$@")
 python=${TEMP_TEMPLATE_PYTHON:-/usr/bin/python3}
-# shellcheck source=archive_platform.sh
+# shellcheck source=SCRIPTDIR/archive_platform.sh
 . "$here/archive_platform.sh"
-# shellcheck source=npm_install.sh
+# shellcheck source=SCRIPTDIR/npm_install.sh
 . "$here/npm_install.sh"
 fail() { echo "check_npm_packages: $*" >&2; exit 1; }
 

@@ -14,7 +14,7 @@ shift 3
 emulator=("$@")
 # Debian's, which sees its pytest and twine, whatever Python comes first on PATH.
 python=${TEMP_TEMPLATE_PYTHON:-/usr/bin/python3}
-# shellcheck source=archive_platform.sh
+# shellcheck source=SCRIPTDIR/archive_platform.sh
 . "$here/archive_platform.sh"
 fail() { echo "check_wheels: $*" >&2; exit 1; }
 

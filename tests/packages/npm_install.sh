@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2154 # reference and suffix: set by archive_platform
 # Sourced by the checks of the npm packages: what an install into a fresh folder must give.
 # check_npm_install FOLDER PLATFORM-PACKAGE: node_modules/.bin's commands link to the platform
 # package's native programs, the archive's own ($reference, $suffix), and no other platform's
@@ -14,7 +15,9 @@ check_npm_install() {
         is_native_program "$target" || { echo "$command: $target is not a native program" >&2; return 1; }
         cmp "$reference/$program$suffix" "$target" || { echo "$command: not the archive's program" >&2; return 1; }
     done
-    local others
-    others=$(cd "$folder/node_modules" && ls -d temp-template-* | grep -vx "$package" || true)
-    [ -z "$others" ] || { echo "$folder: installed as well: $others" >&2; return 1; }
+    local installed
+    for installed in "$folder"/node_modules/temp-template-*; do
+        [ "$(basename "$installed")" = "$package" ] ||
+            { echo "$folder: installed as well: $(basename "$installed")" >&2; return 1; }
+    done
 }
