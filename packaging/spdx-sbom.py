@@ -6,13 +6,14 @@ usage: python3 spdx-sbom.py RELEASE-DIR BUILDS VERSION EPOCH
 BUILDS has one line for each build, tab-separated: its link kind (static or dynamic), the
 source packages with versions that its static programs link in, as the .deb's
 Static-Built-Using names them ("glibc (= 2.36-9), gcc-12 (= 12.2.0-14)"), and its files in
-RELEASE-DIR, separated by spaces. The programs are read from the build's .tar.gz or .zip; every
+RELEASE-DIR, separated by spaces. Every artifact of the release, as the table of artifact kinds
+names them (packaging/artifact-kinds.txt), is a package of the SBOM. The programs are read from the build's .tar.gz or .zip; every
 file of the build holds the same programs. A dynamic build's runtimes are the packages its .deb
 depends on.
 """
 import hashlib
-import io
 import json
+import os
 import re
 import subprocess
 import sys
@@ -20,6 +21,9 @@ import tarfile
 import time
 import uuid
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import artifact_kinds  # noqa: E402 (beside this file)
 
 # The licence of each runtime by its Debian source package (THIRD-PARTY-NOTICES.md).
 GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
@@ -49,12 +53,6 @@ def licence_of(source):
         if re.fullmatch(pattern, source):
             return licence
     sys.exit(f"spdx-sbom: no licence known for the source package {source}")
-
-
-def purpose_of(path):
-    if path.endswith(".oci.tar"):
-        return "CONTAINER"
-    return "ARCHIVE" if path.endswith((".tar.gz", ".zip")) else "INSTALL"
 
 
 def spdx_id(kind, text):
@@ -89,6 +87,7 @@ def main():
     packages, files, relationships = [], [], []
     runtimes = {}
     extracted = []
+    built = {}
     for line in open(builds, encoding="utf-8").read().splitlines():
         link, linked, shipped = line.split("\t")
         shipped = shipped.split()
@@ -154,27 +153,30 @@ def main():
         if not program_ids:
             sys.exit(f"spdx-sbom: {archives[0]} holds no program")
         for path in shipped:
-            with open(f"{release}/{path}", "rb") as shipped_file:
-                data = shipped_file.read()
-            package = spdx_id("Package", path)
-            packages.append({
-                "SPDXID": package,
-                "name": "temp-template" + ("-dynamic" if link == "dynamic" else ""),
-                "versionInfo": version,
-                "packageFileName": path,
-                "downloadLocation": "NOASSERTION",
-                "filesAnalyzed": False,
-                "checksums": [d for d in digests(data) if d["algorithm"] == "SHA256"],
-                "licenseConcluded": "NOASSERTION",
-                "licenseDeclared": "MIT",
-                "copyrightText": "NOASSERTION",
-                "primaryPackagePurpose": purpose_of(path),
-            })
-            relationships.append({"spdxElementId": "SPDXRef-DOCUMENT",
-                                  "relationshipType": "DESCRIBES", "relatedSpdxElement": package})
-            for program in program_ids:
-                relationships.append({"spdxElementId": package, "relationshipType": "CONTAINS",
-                                      "relatedSpdxElement": program})
+            built[path] = (link, program_ids)
+    for path, row in artifact_kinds.artifacts_in(release, version):
+        link, program_ids = built.get(path, ("static", []))
+        with open(f"{release}/{path}", "rb") as shipped_file:
+            data = shipped_file.read()
+        package = spdx_id("Package", path)
+        packages.append({
+            "SPDXID": package,
+            "name": "temp-template" + ("-dynamic" if link == "dynamic" else ""),
+            "versionInfo": version,
+            "packageFileName": path,
+            "downloadLocation": "NOASSERTION",
+            "filesAnalyzed": False,
+            "checksums": [d for d in digests(data) if d["algorithm"] == "SHA256"],
+            "licenseConcluded": "NOASSERTION",
+            "licenseDeclared": "MIT",
+            "copyrightText": "NOASSERTION",
+            "primaryPackagePurpose": row["purpose"],
+        })
+        relationships.append({"spdxElementId": "SPDXRef-DOCUMENT",
+                              "relationshipType": "DESCRIBES", "relatedSpdxElement": package})
+        for program in program_ids:
+            relationships.append({"spdxElementId": package, "relationshipType": "CONTAINS",
+                                  "relatedSpdxElement": program})
     # One release, one namespace: made from what the document describes.
     described = hashlib.sha256(json.dumps([packages, files], sort_keys=True).encode()).hexdigest()
     document = {

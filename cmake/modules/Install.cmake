@@ -34,9 +34,9 @@ else()
         COMMAND "${CMAKE_COMMAND}" -DFORMAT=debian "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
             "-DOUTPUT=${changelog}" -DPACKAGE=temp-template
             "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+            -P "${PROJECT_SOURCE_DIR}/packaging/scripts/PackageChangelog.cmake"
         COMMAND "${GZIP_EXECUTABLE}" -9 -n -k -f "${changelog}"
-        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
+        DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/packaging/scripts/PackageChangelog.cmake"
             "${CMAKE_CURRENT_LIST_DIR}/CivilDate.cmake" # its date arithmetic
         COMMENT "Writing the changelog in Debian's form"
         VERBATIM)

@@ -26,9 +26,12 @@ else()
 endif()
 
 add_library(temp_template_reproducible INTERFACE)
-# Nothing of the folders the build ran in may reach the binaries.
+# Nothing of the folders the build ran in may reach the binaries: the folders themselves too,
+# for the compiler records the build folder as the compilation's directory, which outside the
+# source tree no mapping of the source folder covers. The build folder's mapping comes last,
+# where GCC looks first (clang takes the longer prefix first).
 target_compile_options(temp_template_reproducible INTERFACE
-    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 if(WIN32)
     # A PE header holds the link time unless told not to.
     target_link_options(temp_template_reproducible INTERFACE LINKER:--no-insert-timestamp)

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 ninja=$1
 build_dir=$2
 shift 2
-script=$(cd "$here/../../cmake/scripts" && pwd)/PackageChangelog.cmake
+script=$(cd "$here/../../packaging/scripts" && pwd)/PackageChangelog.cmake
 sources="$(cd "$here/../.." && pwd)/CHANGELOG.md $script"
 for included in $(sed -n 's|^include("${CMAKE_CURRENT_LIST_DIR}/\(.*\)")$|\1|p' "$script"); do
     sources="$sources $(cd "$(dirname "$script")/$(dirname "$included")" && pwd)/$(basename "$included")"

@@ -19,7 +19,7 @@ entries=$(echo "$raw" | grep -c '"mediaType" : "application/vnd.oci.image.manife
 [ "$entries" = $# ] || fail "$index: $entries images, expected $#"
 
 # The platform that the index names for the manifest DIGEST, as OS/ARCHITECTURE/VARIANT; read
-# from the form that cmake/scripts/OciImage.cmake writes, one member a line.
+# from the form that packaging/scripts/OciImage.cmake writes, one member a line.
 entry_platform() { # DIGEST
     echo "$raw" | awk -v digest="$1" '
         { gsub(/[",]/, "") }

@@ -21,6 +21,9 @@ import sys
 import tarfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging"))
+import artifact_kinds  # noqa: E402 (the table of artifact kinds)
+
 failures = []
 # SPDX's own lists of licence and exception identifiers, as Debian packages them
 # (node-spdx-license-ids, node-spdx-exceptions).
@@ -164,6 +167,7 @@ def main():
         checksums = {name.strip(): digest for digest, name in
                      (line.split(None, 1) for line in listed.read().splitlines())}
     in_sbom = set()
+    version = document["name"].removeprefix("temp-template-")
     for package in document["packages"]:
         path = package.get("packageFileName")
         if path is None:
@@ -176,7 +180,11 @@ def main():
             fail(f"{path}: the SBOM's SHA256 {sha256} is not the file's, or not SHA256SUMS'")
         if package["SPDXID"] not in described:
             fail(f"{path}: not described by the document")
-        programs = programs_in(f"{release}/{path}")
+        row = artifact_kinds.kind_of(os.path.basename(path), artifact_kinds.rows(version=version))
+        if row is None or package.get("primaryPackagePurpose") != row["purpose"]:
+            fail(f"{path}: the SBOM calls it {package.get('primaryPackagePurpose')}, the table "
+                 f"{row and row['purpose']}")
+        programs = programs_in(f"{release}/{path}") if row and row["scope"] == "build" else {}
         contained = related(package["SPDXID"], "CONTAINS")
         names = sorted(os.path.basename(files[c]["fileName"]) for c in contained)
         if names != sorted(programs):
@@ -221,10 +229,12 @@ def main():
             if actual != expected:
                 fail(f"{path}: the SBOM's runtimes {actual}, the toolchain's {expected}")
 
-    # Every package of programs that the release ships, the source package and the
-    # multi-architecture index aside (the index holds the images of its own).
-    shipped = {p for p in checksums if re.search(r"\.(deb|rpm|zip|tar\.gz|oci\.tar)$", p)
-               and re.search(r"linux|windows|\.deb$|\.rpm$", p)}
+    # Every artifact that SHA256SUMS lists, as the table of artifact kinds names them.
+    version = document["name"].removeprefix("temp-template-")
+    table = artifact_kinds.rows(version=version)
+    shipped = {p for p in checksums if any(
+        os.path.normpath(os.path.dirname(p) or ".") == os.path.normpath(r["folder"])
+        and artifact_kinds.kind_of(os.path.basename(p), [r]) for r in table)}
     if shipped - in_sbom:
         fail(f"shipped but not in the SBOM: {sorted(shipped - in_sbom)}")
     print(f"SBOM: {len(in_sbom)} packages, {len(files)} programs, "

@@ -2,7 +2,7 @@
 # The container image of the static Linux programs, an OCI archive in the build tree: only the
 # two programs (on PATH), their licence texts and the notices, from the install rules.
 #   cmake --build --preset PRESET --target oci-image
-# writes build/PRESET/temp-template-VERSION-linux-ARCHITECTURE.oci.tar; cmake/scripts/OciImage.cmake
+# writes build/PRESET/temp-template-VERSION-linux-ARCHITECTURE.oci.tar; packaging/scripts/OciImage.cmake
 # makes it, and the index over several architectures.
 
 set(TEMP_TEMPLATE_OCI_IMAGE "${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.oci.tar")

@@ -5,9 +5,9 @@
 # RELEASE.
 #
 # usage: cmake -DFORMAT=debian|rpm -DCHANGELOG=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=name
-#              -DMAINTAINER="N <m>" [-DRELEASE=1] -P cmake/scripts/PackageChangelog.cmake
+#              -DMAINTAINER="N <m>" [-DRELEASE=1] -P packaging/scripts/PackageChangelog.cmake
 
-include("${CMAKE_CURRENT_LIST_DIR}/../modules/CivilDate.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/modules/CivilDate.cmake")
 
 # Semicolons would split CMake lists: they travel as a placeholder.
 file(READ "${CHANGELOG}" lines)

@@ -20,7 +20,7 @@ set(index_type application/vnd.oci.image.index.v1+json)
 set(config_type application/vnd.oci.image.config.v1+json)
 set(layer_type application/vnd.oci.image.layer.v1.tar+gzip)
 
-find_program(TAR_EXECUTABLE NAMES tar REQUIRED)
+include("${CMAKE_CURRENT_LIST_DIR}/ReproducibleTar.cmake")
 find_program(GZIP_EXECUTABLE NAMES gzip REQUIRED)
 
 # A JSON string literal of TEXT.
@@ -37,16 +37,6 @@ function(json_set_string variable key text)
     json_string("${text}" literal)
     string(JSON json SET "${${variable}}" "${key}" "${literal}")
     set(${variable} "${json}" PARENT_SCOPE)
-endfunction()
-
-# A tar of FOLDER's ENTRIES that only their names, contents and whether they are executable
-# decide.
-function(reproducible_tar folder output)
-    execute_process(
-        COMMAND "${TAR_EXECUTABLE}" --create --file "${output}" --format=ustar --sort=name
-            --owner=0 --group=0 --numeric-owner "--mtime=@${CREATED}" --mode=u=rwX,go=rX
-            --no-acls --no-xattrs --no-selinux -C "${folder}" ${ARGN}
-        COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 # Stores FILE as a blob of LAYOUT; sets DESCRIPTOR to its descriptor of media type TYPE.

@@ -3,6 +3,8 @@
 # source package (cpack --config CPackSourceConfig.cmake), which holds the tracked files only.
 # The container image of the static Linux programs is made here too (ContainerImage.cmake).
 
+include(ArtifactKinds)
+
 set(CPACK_PACKAGE_NAME temp-template)
 set(CPACK_PACKAGE_VENDOR "the temp-template authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console programs that write a fixed text")
@@ -15,6 +17,8 @@ set(CPACK_PACKAGE_CONTACT "${TEMP_TEMPLATE_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+list(APPEND CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/../scripts/StagedModesAndTimes.cmake")
+list(APPEND CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/../scripts/RootOwnedArchives.cmake")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_VERBATIM_VARIABLES ON)
 # Packages, and cpack's staging folders, go to the build tree wherever cpack is run from
@@ -140,7 +144,7 @@ if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
             "-DMAINTAINER=${TEMP_TEMPLATE_PACKAGE_MAINTAINER}" -DRELEASE=${rpm_release}
             -P "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
         DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/../scripts/PackageChangelog.cmake"
-            "${CMAKE_CURRENT_LIST_DIR}/CivilDate.cmake" # its date arithmetic
+            "${PROJECT_SOURCE_DIR}/cmake/modules/CivilDate.cmake" # its date arithmetic
         COMMENT "Writing the changelog in rpm's form"
         VERBATIM)
     add_custom_target(temp_template_rpm_changelog ALL DEPENDS "${CPACK_RPM_CHANGELOG_FILE}")

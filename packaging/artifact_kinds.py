@@ -1,0 +1,99 @@
+# SPDX-License-Identifier: MIT
+"""Reads the table of artifact kinds, packaging/artifact-kinds.txt, by its column names.
+
+As a program it prints the columns named, one line a row, in the table's order:
+    python3 packaging/artifact_kinds.py [--table FILE] [--version VERSION] [--scope SCOPE] COLUMN...
+    python3 packaging/artifact_kinds.py [--table FILE] --markdown
+--version puts VERSION into the patterns; --scope keeps the rows of that scope. --markdown
+prints the documents' table of the artifacts of a release (docs/packaging.md holds it). The table is
+packaging/artifact-kinds.txt unless --table or TEMP_TEMPLATE_ARTIFACT_KINDS names another.
+"""
+import fnmatch
+import os
+import sys
+
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "artifact-kinds.txt")
+
+
+def rows(table=None, version=None):
+    """The table's rows, each a dict of column name to value."""
+    table = table or os.environ.get("TEMP_TEMPLATE_ARTIFACT_KINDS") or TABLE
+    columns, result = None, []
+    with open(table, encoding="utf-8") as lines:
+        for line in lines:
+            if line.startswith("#") or not line.strip():
+                continue
+            values = line.split()
+            if columns is None:
+                columns = values
+                continue
+            if len(values) != len(columns):
+                sys.exit(f"{table}: the row of {values[0]} has {len(values)} columns, not {len(columns)}")
+            row = dict(zip(columns, values))
+            if version is not None:
+                row["pattern"] = row["pattern"].replace("VERSION", version)
+            result.append(row)
+    return result
+
+
+def kind_of(name, table_rows):
+    """The row whose pattern the file name NAME matches, or None."""
+    for row in table_rows:
+        if fnmatch.fnmatchcase(name, row["pattern"]):
+            return row
+    return None
+
+
+def artifacts_in(release, version, table=None):
+    """Every artifact in the folder RELEASE: (its path in the release, its row), in the table's order."""
+    found = []
+    for row in rows(table, version):
+        folder = os.path.normpath(os.path.join(release, row["folder"]))
+        if os.path.isdir(folder):
+            for name in sorted(os.listdir(folder)):
+                if fnmatch.fnmatchcase(name, row["pattern"]) and os.path.isfile(os.path.join(folder, name)):
+                    found.append((os.path.normpath(os.path.join(row["folder"], name)), row))
+    return found
+
+
+def markdown(table_rows):
+    lines = ["| file | kind | folder in the release | made by | in the SBOM | reproducible |",
+             "|---|---|---|---|---|---|"]
+    for row in table_rows:
+        made = "each build" if row["scope"] == "build" else "the release, once"
+        folder = "the top" if row["folder"] == "." else f"`{row['folder']}/`"
+        lines.append(f"| `{row['pattern']}` | {row['kind']} | {folder} | {made}: "
+                     f"`packaging/makers/{row['maker'].split(':')[0]}` | {row['purpose']} | {row['reproducible']} |")
+    return "\n".join(lines) + "\n"
+
+
+def main(arguments):
+    if arguments[-1:] == ["--markdown"]:
+        table = arguments[1] if arguments[:1] == ["--table"] else None
+        sys.stdout.write(markdown(rows(table)))
+        return
+    table = version = scope = None
+    while arguments and arguments[0].startswith("--"):
+        option, value = arguments[0], arguments[1]
+        arguments = arguments[2:]
+        if option == "--table":
+            table = value
+        elif option == "--version":
+            version = value
+        elif option == "--scope":
+            scope = value
+        else:
+            sys.exit(f"artifact_kinds.py: no option {option}")
+    if not arguments:
+        sys.exit(__doc__)
+    for row in rows(table, version):
+        if scope and row["scope"] != scope:
+            continue
+        missing = [c for c in arguments if c not in row]
+        if missing:
+            sys.exit(f"artifact_kinds.py: no column {missing[0]}")
+        print(" ".join(row[c] for c in arguments))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
