@@ -33,6 +33,15 @@ def linux_platform(tag):
     return [tag, f"musllinux_1_1_{architecture}"], f"linux-{architecture}"
 
 
+class ModeKeepingWheelFile(WheelFile):
+    """The wheel module writes its RECORD 0664; every file of an artifact is 0644 or 0755."""
+
+    def writestr(self, zinfo_or_arcname, data, compress_type=None):
+        if isinstance(zinfo_or_arcname, zipfile.ZipInfo) and zinfo_or_arcname.filename == self.record_path:
+            zinfo_or_arcname.external_attr = (0o100000 | 0o644) << 16
+        super().writestr(zinfo_or_arcname, data, compress_type)
+
+
 def supported_platforms():
     names = [linux_platform(row["wheel"])[1] for row in linux_targets() if row["wheel"] != "-"]
     return names + [name for _, name in WINDOWS.values()]
@@ -97,7 +106,7 @@ def main():
     ]
     output.mkdir(parents=True, exist_ok=True)
     wheel = output / f"{dist}-py3-none-{'.'.join(tags)}.whl"
-    with WheelFile(wheel, "w") as out:
+    with ModeKeepingWheelFile(wheel, "w") as out:
         for name, data, mode in files:
             info = zipfile.ZipInfo(name, date_time=time.gmtime(epoch)[0:6])
             info.external_attr = (0o100000 | mode) << 16

@@ -23,6 +23,8 @@ wheel)
     ;;
 npm | npm-registry)
     version=$(basename "$archive" | sed 's/^temp-template-\([^-]*\)-.*/\1/')
+    SOURCE_DATE_EPOCH=$("$here/../release_epoch.sh")
+    export SOURCE_DATE_EPOCH
     "$python" "$packaging/npm/make-npm-package.py" platform "$archive" "$work/made"
     "$python" "$packaging/npm/make-npm-package.py" main "$version" "$work/made"
     if [ "$kind" = npm ]; then
