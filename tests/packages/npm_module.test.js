@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main package's module as a suite uses it, from the folder npm installed into
-// (INSTALL_DIR), whose platform package is PLATFORM_PACKAGE.
+// (INSTALL_DIR), whose platform package is PLATFORM_PACKAGE; EXPECTED_PACKAGES, the platform
+// packages that the table of targets has (space-separated).
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -26,6 +27,18 @@ for (const [program, text] of [["temp", "  "], ["template", "success"]]) {
       [0, Buffer.from(text), Buffer.alloc(0)]);
   });
 }
+
+test("the main package names every platform's package, each at exactly its own version", () => {
+  const main = JSON.parse(fs.readFileSync(
+    path.join(installed, "node_modules", "temp-template", "package.json"), "utf8"));
+  assert.match(main.version, /^\d+\.\d+\.\d+$/);
+  assert.deepStrictEqual(Object.keys(main.optionalDependencies).sort(),
+    process.env.EXPECTED_PACKAGES.split(" ").sort());
+  for (const version of Object.values(main.optionalDependencies)) {
+    assert.strictEqual(version, main.version);
+  }
+  assert.strictEqual(main.dependencies, undefined);
+});
 
 test("no such program", () => {
   assert.throws(() => programs.path("tmp"), /no program tmp, only temp, template/);
