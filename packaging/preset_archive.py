@@ -3,6 +3,7 @@
 a Linux architecture, the .zip of a Windows one, as cpack makes them): so that every channel
 ships the very programs of the release, signed ones included."""
 
+import calendar
 import os
 import re
 import tarfile
@@ -89,9 +90,7 @@ class PresetArchive:
         if os.environ.get("SOURCE_DATE_EPOCH"):
             return int(os.environ["SOURCE_DATE_EPOCH"])
         stamp = self._member(f"bin/{PROGRAMS[0]}{self.suffix}")[1]
-        if isinstance(stamp, tuple):  # a .zip's local time, which cpack writes as UTC
-            import calendar
-
+        if isinstance(stamp, tuple):  # a .zip's date and time, written as UTC
             return calendar.timegm(stamp + (0, 0, 0))
         return int(stamp)
 
