@@ -30,6 +30,26 @@ if [ "$wheel_tag" = - ]; then
 fi
 [ ${#found[@]} -eq 1 ] || fail "not one wheel tagged $wheel_tag in $wheels: ${found[*]}"
 wheel=${found[0]}
+
+# The tag is true: a program that asks nothing of the system's C library (no loader, no
+# library), on a kernel at least as new as its ELF note wants, where the oldest systems of
+# the manylinux version have: CentOS 7's 3.10 for 2.17, Ubuntu 18.04's 4.15 for 2.27.
+if [ -z "$suffix" ]; then
+    case $wheel_tag in
+    manylinux_2_17_*) kernel=3.10.0 ;;
+    manylinux_2_27_*) kernel=4.15.0 ;;
+    *) fail "$wheel_tag: no kernel known to this check for that manylinux version" ;;
+    esac
+    for program in temp template; do
+        ! readelf -lW "$reference/$program" | grep -q 'INTERP' || fail "$program: has a loader, not static"
+        ! readelf -dW "$reference/$program" | grep -q '(NEEDED)' || fail "$program: needs a shared library"
+        needs=$(readelf -nW "$reference/$program" | sed -n 's/.*OS: Linux, ABI: \([0-9.]*\).*/\1/p')
+        [ -n "$needs" ] || fail "$program: no ELF note of the kernel it needs"
+        [ "$(printf '%s\n' "$needs" "$kernel" | sort -V | tail -n 1)" = "$kernel" ] ||
+            fail "$program needs Linux $needs, newer than the $kernel of $wheel_tag's systems"
+    done
+    echo "$wheel_tag: true of static programs that need Linux $needs (the oldest such systems have $kernel)"
+fi
 twine check --strict "$wheel" >/dev/null || fail "twine check: $(twine check --strict "$wheel")"
 
 # A fresh environment; Debian's pytest seen through its system site packages.
