@@ -20,6 +20,7 @@ import tarfile
 import tempfile
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from preset_archive import NOTICES, PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets  # noqa: E402
 

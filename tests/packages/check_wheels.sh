@@ -72,6 +72,7 @@ for program in temp template; do
 done
 echo "$(basename "$wheel"): $(stat -c %s "$wheel") bytes, installed in $took ms; its programs are the archive's"
 if [ ${#emulator[@]} -eq 0 ]; then
-    (cd "$work" && "$venv/bin/python" -m pytest -q -p no:cacheprovider "$here/test_wheel_module.py")
+    # Nothing written beside the test in the source tree: no cache, no bytecode.
+    (cd "$work" && PYTHONDONTWRITEBYTECODE=1 "$venv/bin/python" -m pytest -q -p no:cacheprovider "$here/test_wheel_module.py")
 fi
 "$python" "$here/failure_cases.py" template "$reference/template$suffix" "$bin/template$suffix" "${emulator[@]}"
