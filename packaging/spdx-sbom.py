@@ -3,10 +3,11 @@
 
 usage: python3 spdx-sbom.py RELEASE-DIR BUILDS VERSION EPOCH
 
-BUILDS has one line for each build, tab-separated: its link kind (static or dynamic), the
-source packages with versions that its static programs link in, as the .deb's
-Static-Built-Using names them ("glibc (= 2.36-9), gcc-12 (= 12.2.0-14)"), and its files in
-RELEASE-DIR, separated by spaces. Every artifact of the release, as the table of artifact kinds
+BUILDS has one line for each build, tab-separated: its link kind (static or dynamic), the file
+that names what its static programs link in (the build's static-runtimes: a line for each
+archive, with the Debian binary package that holds it and its source package, with versions),
+and its files in RELEASE-DIR, separated by spaces. Each runtime is named as its upstream names
+it, with its upstream version, whatever Debian package carries it. Every artifact of the release, as the table of artifact kinds
 names them (packaging/artifact-kinds.txt), is a package of the SBOM. The programs are read from the build's .tar.gz or .zip; every
 file of the build holds the same programs. A dynamic build's runtimes are the packages its .deb
 depends on.
@@ -25,17 +26,26 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artifact_kinds  # noqa: E402 (beside this file)
 
-# The licence of each runtime by its Debian source package (THIRD-PARTY-NOTICES.md).
+# Each runtime archive's upstream project and licence, as that project states it and
+# THIRD-PARTY-NOTICES.md quotes it: a table here, for Debian's copyright files of glibc and GCC,
+# which carry most of them, are not machine-readable. Any Debian package may carry one (the
+# native, the cross and the mingw-w64 toolchains each have their own).
 GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
 GLIBC = "LGPL-2.1-or-later"
-LICENCES = [
-    (r"glibc|cross-toolchain-base(-[a-z]+)?", GLIBC),
-    (r"gcc-[0-9]+(-cross(-[a-z]+)?)?|gcc-mingw-w64", GCC),
-    (r"llvm-toolchain-[0-9]+", "Apache-2.0 WITH LLVM-exception"),
-    (r"mingw-w64", "ZPL-2.1 AND LicenseRef-gdtoa"),
-]
+LLVM = "Apache-2.0 WITH LLVM-exception"
+MINGW = "ZPL-2.1 AND LicenseRef-gdtoa"
+ARCHIVES = {
+    "libc.a": ("glibc", GLIBC),
+    "libstdc++.a": ("libstdc++", GCC),
+    "libgcc.a": ("libgcc", GCC),
+    "libgcc_eh.a": ("libgcc", GCC),
+    "libc++.a": ("libc++", LLVM),
+    "libc++abi.a": ("libc++abi", LLVM),
+    "libmingw32.a": ("mingw-w64-runtime", MINGW),
+    "libmingwex.a": ("mingw-w64-runtime", MINGW),
+}
 # A dynamic program's shared libraries, by the binary package that holds them.
-LIBRARIES = {"libc6": GLIBC, "libstdc++6": GCC, "libgcc-s1": GCC}
+LIBRARIES = {"libc6": ("glibc", GLIBC), "libstdc++6": ("libstdc++", GCC), "libgcc-s1": ("libgcc", GCC)}
 GDTOA = {
     "licenseId": "LicenseRef-gdtoa",
     "name": "Lucent Technologies and David M. Gay's licence of gdtoa",
@@ -48,11 +58,47 @@ GDTOA = {
 PROGRAMS = re.compile(r"^[^/]+/bin/(temp|template)(\.exe)?$")
 
 
-def licence_of(source):
-    for pattern, licence in LICENCES:
-        if re.fullmatch(pattern, source):
-            return licence
-    sys.exit(f"spdx-sbom: no licence known for the source package {source}")
+def upstream_version(debian_version):
+    """The upstream part of a Debian version: no epoch, no revision ("1:14.0.6-12" is 14.0.6)."""
+    match = re.match(r"(?:\d+:)?(\d+(?:\.\d+)*)", debian_version)
+    if not match:
+        sys.exit(f"spdx-sbom: no upstream version in {debian_version}")
+    return match.group(1)
+
+
+def purl(package, version, arch):
+    return {"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+            "referenceLocator": f"pkg:deb/debian/{package}@{version}?arch={arch}"}
+
+
+def linked_runtimes(link, linked, debs, release):
+    """(SPDXID, runtime element) of each runtime of one build."""
+    found = []
+    if link == "dynamic":
+        depends = deb_depends(f"{release}/{debs[0]}") if debs else ""
+        for entry in filter(None, (e.strip() for e in depends.split(","))):
+            match = re.fullmatch(r"(\S+) \((=|>=) ([^)]+)\)", entry)
+            if not match or match.group(1) not in LIBRARIES:
+                sys.exit(f"spdx-sbom: cannot read the runtime '{entry}'")
+            binary, relation, version = match.groups()
+            name, licence = LIBRARIES[binary]
+            found.append((f"{binary}-{relation}-{version}", name, f">= {upstream_version(version)}",
+                          licence, [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                                     "referenceLocator": f"pkg:deb/debian/{binary}"}],
+                          f"a shared library of Debian's package {binary}, version {relation} "
+                          f"{version}, loaded at run time"))
+        return found
+    with open(linked, encoding="utf-8") as lines:
+        for line in lines.read().splitlines():
+            archive, binary, version, architecture, source, source_version = line.split("\t")
+            if archive not in ARCHIVES:
+                sys.exit(f"spdx-sbom: no upstream known for the runtime archive {archive}")
+            name, licence = ARCHIVES[archive]
+            found.append((f"{binary}-{name}-{version}", name, upstream_version(version), licence,
+                          [purl(binary, version, architecture), purl(source, source_version, "source")],
+                          f"{archive}, linked into the programs, of Debian's package {binary} "
+                          f"{version}, of its source package {source} {source_version}"))
+    return found
 
 
 def spdx_id(kind, text):
@@ -88,51 +134,38 @@ def main():
     runtimes = {}
     extracted = []
     built = {}
+    table = artifact_kinds.rows(version=version)
     for line in open(builds, encoding="utf-8").read().splitlines():
         link, linked, shipped = line.split("\t")
         shipped = shipped.split()
-        archives = [f for f in shipped if f.endswith((".tar.gz", ".zip"))]
+        # The programs are read from the build's archive, the kind the table calls ARCHIVE.
+        archives = [f for f in shipped
+                    if (artifact_kinds.kind_of(os.path.basename(f), table) or {}).get("purpose") == "ARCHIVE"]
         if len(archives) != 1:
-            sys.exit(f"spdx-sbom: a build of {' '.join(shipped)}: not one .tar.gz or .zip")
-        relationship = "STATIC_LINK"
-        if link == "dynamic":
-            relationship = "DYNAMIC_LINK"
-            debs = [f for f in shipped if f.endswith(".deb")]
-            linked = deb_depends(f"{release}/{debs[0]}") if debs else ""
+            sys.exit(f"spdx-sbom: a build of {' '.join(shipped)}: not one archive")
+        relationship = "DYNAMIC_LINK" if link == "dynamic" else "STATIC_LINK"
         build_runtimes = []
-        for entry in filter(None, (e.strip() for e in linked.split(","))):
-            match = re.fullmatch(r"(\S+) \((=|>=) ([^)]+)\)", entry)
-            if not match:
-                sys.exit(f"spdx-sbom: cannot read the runtime '{entry}'")
-            name, relation, runtime_version = match.groups()
-            runtime = spdx_id("Runtime", f"{name}-{relation}-{runtime_version}")
-            if runtime not in runtimes:
-                if link == "dynamic":
-                    licence = LIBRARIES.get(name, "NOASSERTION")
-                    purl = f"pkg:deb/debian/{name}"
-                    comment = f"a shared library of Debian's package {name}, version {relation} {runtime_version}, loaded at run time"
-                else:
-                    licence = licence_of(name)
-                    purl = f"pkg:deb/debian/{name}@{runtime_version}?arch=source"
-                    comment = f"Debian's source package {name}, linked into the programs"
-                    if "LicenseRef-gdtoa" in licence and GDTOA not in extracted:
-                        extracted.append(GDTOA)
-                runtimes[runtime] = {
-                    "SPDXID": runtime,
-                    "name": name,
-                    "versionInfo": runtime_version if relation == "=" else f">= {runtime_version}",
-                    "supplier": "Organization: Debian",
-                    "downloadLocation": "NOASSERTION",
-                    "filesAnalyzed": False,
-                    "licenseConcluded": licence,
-                    "licenseDeclared": licence,
-                    "copyrightText": "NOASSERTION",
-                    "primaryPackagePurpose": "LIBRARY",
-                    "comment": comment,
-                    "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER",
-                                      "referenceType": "purl", "referenceLocator": purl}],
-                }
-            build_runtimes.append(runtime)
+        debs = [f for f in shipped if f.endswith(".deb")]
+        for key, name, runtime_version, licence, refs, comment in linked_runtimes(link, linked, debs, release):
+            runtime = spdx_id("Runtime", key)
+            if "LicenseRef-gdtoa" in licence and GDTOA not in extracted:
+                extracted.append(GDTOA)
+            runtimes.setdefault(runtime, {
+                "SPDXID": runtime,
+                "name": name,
+                "versionInfo": runtime_version,
+                "supplier": "Organization: Debian",
+                "downloadLocation": "NOASSERTION",
+                "filesAnalyzed": False,
+                "licenseConcluded": licence,
+                "licenseDeclared": licence,
+                "copyrightText": "NOASSERTION",
+                "primaryPackagePurpose": "LIBRARY",
+                "comment": comment,
+                "externalRefs": refs,
+            })
+            if runtime not in build_runtimes:
+                build_runtimes.append(runtime)
         program_ids = []
         for name, data in programs_of(f"{release}/{archives[0]}"):
             program = spdx_id("Program", name)

@@ -2,8 +2,9 @@
 # The tools the build runs on what it makes (strip for install --strip and cpack, objcopy, ar,
 # ranlib) are the target's GNU binutils: for clang++, CMake would take llvm-strip and llvm-ar
 # wherever an llvm package has put them on PATH, and the programs would differ by what else is
-# installed. The cross toolchains' tools already carry the target's prefix.
-if(CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_CROSSCOMPILING)
+# installed. The cross toolchains' tools already carry the target's prefix. A project that pulls
+# this one in keeps its own choice, in its own cache.
+if(PROJECT_IS_TOP_LEVEL AND CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_CROSSCOMPILING)
     foreach(tool IN ITEMS strip objcopy ar ranlib)
         string(TOUPPER "${tool}" variable)
         find_program(TEMP_TEMPLATE_BINUTILS_${variable} NAMES ${CMAKE_LIBRARY_ARCHITECTURE}-${tool}

@@ -26,12 +26,12 @@ else()
 endif()
 
 add_library(temp_template_reproducible INTERFACE)
-# Nothing of the folders the build ran in may reach the binaries: the folders themselves too,
-# for the compiler records the build folder as the compilation's directory, which outside the
-# source tree no mapping of the source folder covers. The build folder's mapping comes last,
-# where GCC looks first (clang takes the longer prefix first).
+# Nothing of the folders the build ran in may reach the binaries: the build folder itself too,
+# which the compiler records as the compilation's directory, and which outside the source tree
+# no mapping of the source folder covers. Its mapping comes last, where GCC looks first (clang
+# takes the longer prefix first), so that in the tree it wins too.
 target_compile_options(temp_template_reproducible INTERFACE
-    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 if(WIN32)
     # A PE header holds the link time unless told not to.
     target_link_options(temp_template_reproducible INTERFACE LINKER:--no-insert-timestamp)

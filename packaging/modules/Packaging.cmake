@@ -99,7 +99,7 @@ if(link_kind STREQUAL "dynamic")
 elseif(NOT WIN32)
     include(StaticBuiltUsing)
     get_target_property(runtime_archives temp_template_cxx_runtime TEMP_TEMPLATE_RUNTIME_ARCHIVES)
-    static_built_using("${runtime_archives}" built_using)
+    static_built_using("${runtime_archives}" built_using static_runtimes)
     if(built_using)
         # CPack has no variable for this field; the Source field's value ends the line before.
         set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nStatic-Built-Using: ${built_using}")
@@ -107,11 +107,13 @@ elseif(NOT WIN32)
 else()
     # GCC's runtimes and mingw-w64's (THIRD-PARTY-NOTICES.md).
     include(StaticBuiltUsing)
-    static_built_using("libstdc++.a;libgcc.a;libgcc_eh.a;libmingw32.a;libmingwex.a" built_using)
+    static_built_using("libstdc++.a;libgcc.a;libgcc_eh.a;libmingw32.a;libmingwex.a" built_using
+        static_runtimes)
 endif()
 if(NOT link_kind STREQUAL "dynamic")
     # For the release's SBOM (packaging/release), which lists what each program links in.
     file(CONFIGURE OUTPUT static-built-using CONTENT "${built_using}\n")
+    file(CONFIGURE OUTPUT static-runtimes CONTENT "${static_runtimes}")
 endif()
 
 # What the shipped programs are under, as an SPDX expression: this project's licence, and the

@@ -2,11 +2,14 @@
 # The Static-Built-Using field of a .deb (deb-control(5)): the source packages, with their
 # versions, of the runtime archives that the static programs link in, as dpkg knows them.
 
-# static_built_using(ARCHIVES RESULT): ARCHIVES are the file names that the static programs take
-# code from, as the C++ runtime's choice names them (CxxRuntime.cmake).
-function(static_built_using archives result)
+# static_built_using(ARCHIVES RESULT RUNTIMES): ARCHIVES are the file names that the static
+# programs take code from, as the C++ runtime's choice names them (CxxRuntime.cmake). RUNTIMES is
+# set to one line for each archive, for the SBOM: the archive, the binary package that holds it,
+# its version and architecture, its source package and version, tab-separated.
+function(static_built_using archives result runtimes)
     find_program(DPKG_QUERY_EXECUTABLE NAMES dpkg-query)
     set(sources "")
+    set(runtime_lines "")
     if(DPKG_QUERY_EXECUTABLE)
         foreach(archive IN LISTS archives)
             execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${CMAKE_CXX_COMPILER_ARG1}
@@ -20,13 +23,20 @@ function(static_built_using archives result)
                     "Static-Built-Using will not name it")
                 continue()
             endif()
+            set(binary "${CMAKE_MATCH_1}")
             execute_process(COMMAND "${DPKG_QUERY_EXECUTABLE}" --show
-                    "--showformat=\${source:Package} (= \${source:Version})" "${CMAKE_MATCH_1}"
+                    "--showformat=\${source:Package} (= \${source:Version})" "${binary}"
                 OUTPUT_VARIABLE source)
             list(APPEND sources "${source}")
+            execute_process(COMMAND "${DPKG_QUERY_EXECUTABLE}" --show
+                    "--showformat=${archive}\t\${Package}\t\${Version}\t\${Architecture}\t\${source:Package}\t\${source:Version}\n"
+                    "${binary}"
+                OUTPUT_VARIABLE runtime_line)
+            string(APPEND runtime_lines "${runtime_line}")
         endforeach()
     endif()
     list(REMOVE_DUPLICATES sources)
     list(JOIN sources ", " joined)
     set(${result} "${joined}" PARENT_SCOPE)
+    set(${runtimes} "${runtime_lines}" PARENT_SCOPE)
 endfunction()

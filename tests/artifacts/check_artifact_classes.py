@@ -19,7 +19,6 @@ import gzip
 import hashlib
 import io
 import json
-import lzma
 import os
 import pwd
 import socket
@@ -230,8 +229,15 @@ def check(path, kind, epoch, machine):
                 kind == "zip" and abs(entry.mtime - epoch) < 2):
             fail(f"{where}: dated {time.strftime('%F %T', time.gmtime(entry.mtime))}, "
                  f"not the release's {time.strftime('%F %T', time.gmtime(epoch))}")
+        # A compressed file inside (a man page, a changelog) is searched as it reads.
+        data = entry.data
+        if data[:2] == b"\x1f\x8b":
+            try:
+                data = gzip.decompress(data)
+            except (OSError, EOFError):
+                pass
         for what, value in machine.items():
-            if value in entry.name.encode() or value in entry.data:
+            if value in entry.name.encode() or value in data:
                 fail(f"{where}: holds the {what} {value.decode()}")
     print(f"{name}: {len(entries)} entries as every artifact must be")
 
@@ -274,11 +280,11 @@ def main(arguments):
             artifacts = [(os.path.join(work, kind, file), kind)
                          for kind, _, file in (line.split() for line in listing.splitlines())]
         else:
-            version = subprocess.run([os.path.join(SOURCE, "packaging", "make-artifacts"),
-                                      "--version-and-epoch", os.path.join(SOURCE, "build", "default")],
-                                     check=False, capture_output=True, text=True).stdout.split()
-            names = [n for n in os.listdir(folder) if n.endswith(".spdx.json")]
-            version = names[0][len("temp-template-"):-len(".spdx.json")] if names else version[0]
+            # The release's version, which its SBOM's name carries.
+            names = [n for n in os.listdir(folder) if n.startswith("temp-template-") and n.endswith(".spdx.json")]
+            if len(names) != 1:
+                sys.exit(f"FAIL {folder}: not one SBOM temp-template-VERSION.spdx.json to tell its version")
+            version = names[0][len("temp-template-"):-len(".spdx.json")]
             artifacts = [(os.path.join(folder, p), row["kind"])
                          for p, row in artifact_kinds.artifacts_in(folder, version)]
         if not artifacts:

@@ -38,7 +38,7 @@ chmod 755 "$work/table/makers/made-up"
 # Where a made-up artifact turns up: the release's file and .sha256, SHA256SUMS, the SBOM, and
 # the comparison's list; prints one line for each.
 places() { # RELEASE COMPARISON
-    find "$1" -name '*made-up*' -printf 'release: %P\n'
+    find "$1" -mindepth 1 -name '*made-up*' -printf 'release: %P\n'
     grep 'made-up' "$1/SHA256SUMS" | sed 's/^/SHA256SUMS: /' || true
     grep '"packageFileName": ".*made-up' "$1"/*.spdx.json | sed 's/^/SBOM: /' || true
     grep 'made-up' "$2" | sed 's/^/comparison: /' || true

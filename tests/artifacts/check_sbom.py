@@ -25,6 +25,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import artifact_kinds  # noqa: E402 (the table of artifact kinds)
 
 failures = []
+# The runtimes under their upstream names, with the licences their projects state
+# (THIRD-PARTY-NOTICES.md), and the Debian packages of the shared ones.
+GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
+LLVM = "Apache-2.0 WITH LLVM-exception"
+UPSTREAM_LICENCES = {"glibc": "LGPL-2.1-or-later", "libstdc++": GCC, "libgcc": GCC, "libc++": LLVM,
+                     "libc++abi": LLVM, "mingw-w64-runtime": "ZPL-2.1 AND LicenseRef-gdtoa"}
+SHARED_LIBRARIES = {"libc6": "glibc", "libstdc++6": "libstdc++", "libgcc-s1": "libgcc"}
 # SPDX's own lists of licence and exception identifiers, as Debian packages them
 # (node-spdx-license-ids, node-spdx-exceptions).
 LICENCE_IDS = "/usr/share/nodejs/spdx-license-ids/index.json"
@@ -200,17 +207,30 @@ def main():
             for kind in ["STATIC_LINK", "DYNAMIC_LINK"]:
                 for runtime in related(program, kind):
                     linked[elements[runtime]["name"]] = (kind, elements[runtime])
-        # What the package itself says it was built with.
+        # Each runtime under its upstream name, its upstream version and its licence, and the
+        # Debian source packages that carry them as the package itself says.
+        sources = {}
+        for kind, element in linked.values():
+            name = element["name"]
+            if name not in UPSTREAM_LICENCES or element["licenseDeclared"] != UPSTREAM_LICENCES[name]:
+                fail(f"{path}: the runtime {name} with the licence {element['licenseDeclared']!r}")
+            for ref in element.get("externalRefs", []):
+                match = re.fullmatch(r"pkg:deb/debian/([^@]+)@([^?]+)\?arch=(\S+)", ref["referenceLocator"])
+                if match and match.group(3) == "source":
+                    sources[match.group(1)] = match.group(2)
+                elif match and element["versionInfo"] != re.sub(r"^\d+:", "", match.group(2)).split("-")[0]:
+                    fail(f"{path}: {name} {element['versionInfo']} is not the upstream version of {match.group(2)}")
+        names = {n for n in linked}
         if path.endswith(".deb"):
             built_using = run("dpkg-deb", "--field", f"{release}/{path}", "Static-Built-Using").decode().strip()
             if built_using:
-                expected = {n: ("STATIC_LINK", v) for n, v in entries(built_using).items()}
+                if sources != entries(built_using) or not {"glibc", "libgcc"} <= names:
+                    fail(f"{path}: the SBOM's runtimes {sorted(names)} of {sources}, the package's {built_using}")
             else:
                 depends = run("dpkg-deb", "--field", f"{release}/{path}", "Depends").decode().strip()
-                expected = {n: ("DYNAMIC_LINK", None) for n in entries(depends)}
-            actual = {n: (k, e["versionInfo"] if k == "STATIC_LINK" else None) for n, (k, e) in linked.items()}
-            if actual != expected:
-                fail(f"{path}: the SBOM's runtimes {actual}, the package's {expected}")
+                expected = {SHARED_LIBRARIES.get(n, n) for n in entries(depends)}
+                if names != expected or {k for k, _ in linked.values()} != {"DYNAMIC_LINK"}:
+                    fail(f"{path}: the SBOM's runtimes {sorted(names)}, the package's {sorted(expected)}")
         elif path.endswith(".rpm"):
             licence = run("rpm", "--query", "--package", "--queryformat", "%{LICENSE}",
                           f"{release}/{path}").decode()
@@ -224,10 +244,9 @@ def main():
             for binary in [f"g++-mingw-w64-{toolchain}-win32", f"mingw-w64-{toolchain}-dev"]:
                 source = run("dpkg-query", "--show", "--showformat=${source:Package} ${source:Version}",
                              binary).decode().split()
-                expected[source[0]] = ("STATIC_LINK", source[1])
-            actual = {n: (k, e["versionInfo"]) for n, (k, e) in linked.items()}
-            if actual != expected:
-                fail(f"{path}: the SBOM's runtimes {actual}, the toolchain's {expected}")
+                expected[source[0]] = source[1]
+            if sources != expected or names != {"libstdc++", "libgcc", "mingw-w64-runtime"}:
+                fail(f"{path}: the SBOM's runtimes {sorted(names)} of {sources}, the toolchain's {expected}")
 
     # Every artifact that SHA256SUMS lists, as the table of artifact kinds names them.
     version = document["name"].removeprefix("temp-template-")
