@@ -182,6 +182,9 @@ UNPACKERS = {
     "zip": unpack_zip,
     "image": unpack_oci,
     "image-index": unpack_oci,
+    "wheel": unpack_zip,
+    "npm-platform": unpack_tar,
+    "npm": unpack_tar,
 }
 
 

@@ -9,6 +9,8 @@
 #   qemu                                qemu-user-static's program for it, where installed
 #   link                                static-pie exactly where the target's C library has
 #                                       rcrt1.o, where that library is installed
+#   wheel                               - or manylinux_X_Y_PROCESSOR: pip's tags are uname -m's
+#   npm                                 Node.js's process.arch, below
 # usage: check_linux_targets.sh RPMRC
 set -u
 here=$(dirname "$0")
@@ -19,25 +21,25 @@ fail() {
     status=1
 }
 
-# Debian name: rpm name, Go platform, uname -m.
+# Debian name: rpm name, Go platform, uname -m, Node.js's process.arch (- where it has none).
 expected() {
     case $1 in
-        amd64) echo x86_64 amd64 x86_64 ;;
-        arm64) echo aarch64 arm64 aarch64 ;;
-        armhf) echo armv7hl arm/v7 armv7l ;;
-        i386) echo i686 386 i686 ;;
-        mips64el) echo mips64el mips64le mips64 ;;
-        ppc64el) echo ppc64le ppc64le ppc64le ;;
-        riscv64) echo riscv64 riscv64 riscv64 ;;
-        s390x) echo s390x s390x s390x ;;
+        amd64) echo x86_64 amd64 x86_64 x64 ;;
+        arm64) echo aarch64 arm64 aarch64 arm64 ;;
+        armhf) echo armv7hl arm/v7 armv7l arm ;;
+        i386) echo i686 386 i686 ia32 ;;
+        mips64el) echo mips64el mips64le mips64 - ;;
+        ppc64el) echo ppc64le ppc64le ppc64le ppc64 ;;
+        riscv64) echo riscv64 riscv64 riscv64 riscv64 ;;
+        s390x) echo s390x s390x s390x s390x ;;
     esac
 }
 
 rpm_architectures=$(sed -n 's/^arch_canon:[[:space:]]*\([^:]*\):.*/\1/p' "$rpmrc")
 [ -n "$rpm_architectures" ] || { echo "no arch_canon in $rpmrc" >&2; exit 1; }
-rows=$("$here/../linux_targets.sh" debian triplet processor qemu elf link rpm oci) || exit 1
+rows=$("$here/../linux_targets.sh" debian triplet processor qemu elf link rpm oci wheel npm) || exit 1
 echo "$rows" | {
-    while read -r debian triplet processor qemu elf link rpm oci; do
+    while read -r debian triplet processor qemu elf link rpm oci wheel npm; do
         names=$(expected "$debian")
         [ -n "$names" ] || { fail "no names known to this test: add them above"; continue; }
         set -- $names
@@ -45,6 +47,11 @@ echo "$rows" | {
         echo "$rpm_architectures" | grep -qx "$rpm" || fail "rpm knows no architecture $rpm"
         [ "$oci" = "$2" ] || fail "oci $oci, expected $2"
         [ "$processor" = "$3" ] || fail "processor $processor, expected $3"
+        [ "$npm" = "$4" ] || fail "npm $npm, expected $4"
+        case $wheel in
+            - | manylinux_[0-9]*_[0-9]*_"$processor") ;;
+            *) fail "wheel $wheel, not manylinux_X_Y_$processor" ;;
+        esac
 
         gnu_type=$(dpkg-architecture -a "$debian" -qDEB_HOST_GNU_TYPE 2>/dev/null)
         [ "$triplet" = "$gnu_type" ] || fail "triplet $triplet, dpkg says $gnu_type"

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Makes the Python wheel of one platform from its preset's archive: the native programs as the
+wheel's scripts, which pip puts on the environment's PATH as they are, and the module
+temp_template that gives their paths. Byte for byte the same for the same archive and
+SOURCE_DATE_EPOCH (else the archive's date). Prints the wheel's path; for an architecture with
+no wheel tag, says so and makes nothing.
+usage: make-wheel.py ARCHIVE OUTPUT-DIR"""
+
+import os
+import sys
+import time
+import zipfile
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from preset_archive import PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets  # noqa: E402
+
+from wheel.wheelfile import WheelFile  # noqa: E402 (Debian's python3-wheel)
+
+HERE = Path(__file__).resolve().parent
+NAME = "temp-template"
+MODULE = "temp_template"
+# The Windows platforms: the wheel's tag and the module's name for the platform, as
+# sysconfig.get_platform() gives it.
+WINDOWS = {"x86": ("win32", "win32"), "x64": ("win_amd64", "win-amd64")}
+
+
+def linux_platform(tag):
+    """manylinux_X_Y_ARCH: the tags of a static program, which needs no C library of the
+    system: that one and musl's for the same processor; and the module's name for the platform."""
+    architecture = tag.split("_", 3)[3]
+    return [tag, f"musllinux_1_1_{architecture}"], f"linux-{architecture}"
+
+
+class ModeKeepingWheelFile(WheelFile):
+    """The wheel module writes its RECORD 0664; every file of an artifact is 0644 or 0755."""
+
+    def writestr(self, zinfo_or_arcname, data, compress_type=None):
+        if isinstance(zinfo_or_arcname, zipfile.ZipInfo) and zinfo_or_arcname.filename == self.record_path:
+            zinfo_or_arcname.external_attr = (0o100000 | 0o644) << 16
+        super().writestr(zinfo_or_arcname, data, compress_type)
+
+
+def supported_platforms():
+    names = [linux_platform(row["wheel"])[1] for row in linux_targets() if row["wheel"] != "-"]
+    return names + [name for _, name in WINDOWS.values()]
+
+
+def metadata(version, notices):
+    lines = [
+        "Metadata-Version: 2.1",
+        f"Name: {NAME}",
+        f"Version: {version}",
+        "Summary: temp and template, two console programs for test suites: the native "
+        "programs on PATH",
+        "License: MIT",
+        "Classifier: License :: OSI Approved :: MIT License",
+        "Classifier: Environment :: Console",
+        "Classifier: Topic :: Software Development :: Testing",
+        "Requires-Python: >=3.8",
+    ]
+    lines += [f"License-File: {name}" for name, _ in notices]
+    lines += ["Description-Content-Type: text/markdown", "", ""]
+    return ("\n".join(lines)).encode() + (SOURCE_DIR / "README.md").read_bytes()
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.split("\n")[-1])
+    try:
+        archive = PresetArchive(sys.argv[1])
+    except ArchiveError as error:
+        sys.exit(f"make-wheel: {error}")
+    output = Path(sys.argv[2])
+    if archive.system == "windows":
+        tag, platform = WINDOWS[archive.architecture]
+        tags = [tag]
+    elif archive.target["wheel"] == "-":
+        print(f"make-wheel: no wheel for linux-{archive.architecture}: no platform tag that "
+              "PyPI takes is true for it")
+        return
+    else:
+        tags, platform = linux_platform(archive.target["wheel"])
+
+    epoch = archive.epoch()
+    # The wheel module dates every entry and the RECORD by SOURCE_DATE_EPOCH.
+    os.environ["SOURCE_DATE_EPOCH"] = str(epoch)
+    dist = f"{MODULE}-{archive.version}"
+    notices = archive.notices()
+    files = [
+        (f"{MODULE}/__init__.py", (HERE / MODULE / "__init__.py").read_bytes(), 0o644),
+        (f"{MODULE}/_platform.py",
+         f"# The platform of this wheel's programs, and every platform with a wheel.\n"
+         f"BUILT_FOR = {platform!r}\n"
+         f"SUPPORTED = {tuple(supported_platforms())!r}\n".encode(), 0o644),
+    ]
+    files += [(f"{dist}.data/scripts/{name}{archive.suffix}", archive.program(name), 0o755)
+              for name in PROGRAMS]
+    files += [(f"{dist}.dist-info/{name}", data, 0o644) for name, data in notices]
+    files += [
+        (f"{dist}.dist-info/METADATA", metadata(archive.version, notices), 0o644),
+        (f"{dist}.dist-info/WHEEL",
+         ("Wheel-Version: 1.0\nGenerator: temp-template make-wheel.py\nRoot-Is-Purelib: false\n"
+          + "".join(f"Tag: py3-none-{t}\n" for t in tags)).encode(), 0o644),
+    ]
+    output.mkdir(parents=True, exist_ok=True)
+    wheel = output / f"{dist}-py3-none-{'.'.join(tags)}.whl"
+    with ModeKeepingWheelFile(wheel, "w") as out:
+        for name, data, mode in files:
+            info = zipfile.ZipInfo(name, date_time=time.gmtime(epoch)[0:6])
+            info.external_attr = (0o100000 | mode) << 16
+            info.compress_type = zipfile.ZIP_DEFLATED
+            out.writestr(info, data)
+    print(wheel)
+
+
+if __name__ == "__main__":
+    main()
