@@ -15,9 +15,9 @@ import sys
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "artifact-kinds.txt")
 
 
-def rows(table=None, version=None):
-    """The table's rows, each a dict of column name to value."""
-    table = table or os.environ.get("TEMP_TEMPLATE_ARTIFACT_KINDS") or TABLE
+def read_table(table):
+    """A table of this project's form (the artifact kinds, the Linux targets): lines of # are
+    comments, the first other line names the columns; each row a dict of column name to value."""
     columns, result = None, []
     with open(table, encoding="utf-8") as lines:
         for line in lines:
@@ -29,10 +29,16 @@ def rows(table=None, version=None):
                 continue
             if len(values) != len(columns):
                 sys.exit(f"{table}: the row of {values[0]} has {len(values)} columns, not {len(columns)}")
-            row = dict(zip(columns, values))
-            if version is not None:
-                row["pattern"] = row["pattern"].replace("VERSION", version)
-            result.append(row)
+            result.append(dict(zip(columns, values)))
+    return result
+
+
+def rows(table=None, version=None):
+    """The table's rows, each a dict of column name to value."""
+    result = read_table(table or os.environ.get("TEMP_TEMPLATE_ARTIFACT_KINDS") or TABLE)
+    if version is not None:
+        for row in result:
+            row["pattern"] = row["pattern"].replace("VERSION", version)
     return result
 
 

@@ -10,6 +10,8 @@ import tarfile
 import zipfile
 from pathlib import Path
 
+import artifact_kinds  # beside this file: the reader of the project's tables
+
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 PROGRAMS = ("temp", "template")
 # The licence texts that go with the programs: the project's, and the notices of the runtimes
@@ -24,16 +26,7 @@ class ArchiveError(Exception):
 
 def linux_targets():
     """The rows of the table of Linux targets, each a dict by column name."""
-    rows = []
-    columns = None
-    for line in (SOURCE_DIR / "cmake" / "linux-targets.txt").read_text().splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        if columns is None:
-            columns = line.split()
-        else:
-            rows.append(dict(zip(columns, line.split())))
-    return rows
+    return artifact_kinds.read_table(SOURCE_DIR / "cmake" / "linux-targets.txt")
 
 
 class PresetArchive:

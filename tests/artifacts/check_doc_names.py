@@ -21,6 +21,10 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging"))
+from artifact_kinds import read_table  # noqa: E402 (the reader of the project's tables)
+
 # What is checked, and where each kind of name is made; a file that moves is one edit here.
 DOCUMENTS = ["README.md", "docs/*.md", "man/*.in", "packaging/README-windows.txt.in",
              "packaging/THIRD-PARTY-NOTICES-windows.txt"]
@@ -46,8 +50,8 @@ HOMES = {
     "cpack_config": "CPackConfig.cmake",
     "packaging": "packaging/modules/Packaging.cmake",
     "linux_targets": "cmake/linux-targets.txt",
-    # What the release adds to the packages; and the table of artifact kinds, where there is
-    # one, whose patterns (VERSION for the version) name what its makers write.
+    # What the release adds to the packages; and the table of artifact kinds, whose patterns
+    # (VERSION for the version) name what its makers write.
     "release": "packaging/release",
     "artifact_table": "packaging/artifact-kinds.txt",
     "manifest": "programs/windows/program.manifest.in",
@@ -278,10 +282,8 @@ with open(os.path.join(build_dir, HOMES["cpack_config"]), encoding="utf-8") as f
         cpack[name] = value
 version = cpack["CPACK_PACKAGE_VERSION"]
 packaging_text = read(HOMES["packaging"])
-targets_table = [line.split() for line in read(HOMES["linux_targets"]).split("\n")
-                 if line.strip() and not line.startswith("#")]
-architectures = {value for row in targets_table[1:] for column, value in zip(targets_table[0], row)
-                 if column in ("debian", "rpm", "oci")}
+architectures = {row[column] for row in read_table(os.path.join(source_dir, HOMES["linux_targets"]))
+                 for column in ("debian", "rpm", "oci")}
 architectures |= set(re.findall(r"set\(CPACK_SYSTEM_NAME windows-(\w+)\)", packaging_text))
 systems = {"linux"} | ({"windows"} if "windows-" in packaging_text else set())
 archive_extensions = {"TGZ": ".tar.gz", "ZIP": ".zip"}
@@ -309,13 +311,7 @@ for name in re.findall(release_names, release_text):
 if '"$file.asc"' in release_text:
     made |= {name + ".asc" for name in set(made)}
 made_shapes = {shape(name) for name in made if name}
-table_patterns = []
-if os.path.isfile(os.path.join(source_dir, HOMES["artifact_table"])):
-    rows = [line.split() for line in read(HOMES["artifact_table"]).split("\n")
-            if line.strip() and not line.lstrip().startswith("#")]
-    if rows and "pattern" in rows[0]:
-        column = rows[0].index("pattern")
-        table_patterns = [row[column] for row in rows[1:] if len(row) > column]
+table_patterns = [row["pattern"] for row in read_table(os.path.join(source_dir, HOMES["artifact_table"]))]
 for where, document, match in occurrences(
         # In a relative path (./, a folder), not a system's file named after the project.
         r"(?<![\w/.$:-])(?:\./|[\w.-]+/)*"
