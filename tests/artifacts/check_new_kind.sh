@@ -9,9 +9,10 @@ set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$source"
 preset=${1:-default}
-mkdir -p build
-work=$(mktemp -d "$source/build/new-kind.XXXXXX")
-chmod 755 "$work" # the comparison's second build reads the table as another user
+# Outside the source tree, whose folder another user may not enter: the comparison's second
+# build reads the table and its makers as another user.
+work=$(mktemp -d)
+chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 fail() {
     echo "check_new_kind: $*" >&2
@@ -21,7 +22,7 @@ fail() {
 # The scratch table: the real rows and makers, and one kind more.
 mkdir -p "$work/table/makers"
 cp packaging/artifact-kinds.txt "$work/table/"
-for maker in packaging/makers/*; do ln -s "$source/$maker" "$work/table/makers/"; done
+cp packaging/makers/* "$work/table/makers/"
 printf '%s\n' 'made-up  made-up  build  temp-template-VERSION-made-up.tar.gz  made-up  FILE  yes' \
     >>"$work/table/artifact-kinds.txt"
 cat >"$work/table/makers/made-up" <<'MAKER'
