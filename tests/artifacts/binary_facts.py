@@ -7,11 +7,50 @@ usage: binary_facts.py stripped PROGRAM...     fails, naming it, on one that is 
                                                targets (column elf); fails on one not there
        binary_facts.py arm-cpu PROGRAM         a 32-bit ARM program's Tag_CPU_arch (v7, ...)
 """
+import io
 import os
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# What each kind of program contains besides this project's code, the licences of each part
+# and the texts that those licences ask to go with it in binary form (a sentence or two of
+# each): decisions read from Debian's copyright files of libc6, libc++, gcc and mingw-w64,
+# never from the metadata that the packages are made with. The GCC Runtime Library Exception
+# and the LLVM exception ask for no text.
+RUNTIMES_OF_KIND = {
+    "static-libc++": ("glibc", "libc++", "libc++abi", "libgcc"),
+    "static-libstdc++": ("glibc", "libstdc++", "libgcc"),
+    "dynamic": (),  # loads them; only their start-up files are linked in
+    "windows": ("libstdc++", "libgcc", "mingw-w64-runtime"),
+}
+GCC_RUNTIME = "GPL-3.0-or-later WITH GCC-exception-3.1"
+LICENCES_OF = {
+    "temp-template": ("MIT",),
+    "glibc": ("LGPL-2.1-or-later",),
+    "libc++": ("Apache-2.0 WITH LLVM-exception",),
+    "libc++abi": ("Apache-2.0 WITH LLVM-exception",),
+    "libstdc++": (GCC_RUNTIME,),
+    "libgcc": (GCC_RUNTIME,),
+    "mingw-w64-runtime": ("ZPL-2.1", "LicenseRef-gdtoa"),
+}
+TEXTS_OF = {
+    "temp-template": ("Permission is hereby granted, free of charge, to any person obtaining a copy",
+                      'THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND'),
+    "glibc": ("GNU LESSER GENERAL PUBLIC LICENSE Version 2.1, February 1999",
+              "END OF TERMS AND CONDITIONS"),
+    "mingw-w64-runtime": (
+        "Redistributions in binary form must reproduce the accompanying copyright notice, this list of conditions",
+        "THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS ``AS IS''",
+        "LUCENT DISCLAIMS ALL WARRANTIES WITH REGARD TO THIS SOFTWARE",
+        "THE AUTHOR DISCLAIMS ALL WARRANTIES WITH REGARD TO THIS SOFTWARE"),
+}
+# The runtime of each shared library a dynamic program needs (DT_NEEDED), and the DLLs that
+# are Windows's own, of which nothing ships.
+SHARED_LIBRARIES = {"libc.so.6": "glibc", "libm.so.6": "glibc", "libstdc++.so.6": "libstdc++",
+                    "libgcc_s.so.1": "libgcc"}
+WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll"}
 
 
 def is_elf(path):
@@ -46,6 +85,41 @@ def unstripped_parts(path):
         if name.startswith(".debug"):
             parts.append(name)
     return parts
+
+
+def program_facts(data):
+    """What a program's bytes show: its format (ELF or PE), its interpreter, the shared
+    libraries or DLLs it needs, and so its kind, a key of RUNTIMES_OF_KIND (None if none
+    fits). A static Linux program's C++ runtime shows in its type names: libc++ keeps
+    std::ios_base in its inline namespace std::__1, libstdc++ does not."""
+    if data[:4] == b"\x7fELF":
+        from elftools.elf.elffile import ELFFile
+
+        program = ELFFile(io.BytesIO(data))
+        interpreter, needed = None, []
+        for segment in program.iter_segments():
+            if segment["p_type"] == "PT_INTERP":
+                interpreter = segment.get_interp_name()
+            elif segment["p_type"] == "PT_DYNAMIC":
+                needed += [t.needed for t in segment.iter_tags() if t.entry.d_tag == "DT_NEEDED"]
+        if interpreter or needed:
+            kind = "dynamic" if set(needed) <= set(SHARED_LIBRARIES) else None
+        elif b"NSt3__18ios_baseE" in data:
+            kind = "static-libc++"
+        elif b"St8ios_base" in data:
+            kind = "static-libstdc++"
+        else:
+            kind = None
+        return {"format": "ELF", "kind": kind, "interpreter": interpreter, "needed": needed}
+    if data[:2] == b"MZ":
+        import pefile
+
+        program = pefile.PE(data=data)
+        needed = [e.dll.decode() for e in getattr(program, "DIRECTORY_ENTRY_IMPORT", [])]
+        static = {d.lower() for d in needed} <= WINDOWS_DLLS and b"St8ios_base" in data
+        return {"format": "PE", "kind": "windows" if static else None, "interpreter": None,
+                "needed": needed}
+    return {"format": None, "kind": None, "interpreter": None, "needed": []}
 
 
 def elf_signature(path):
