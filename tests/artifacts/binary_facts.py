@@ -3,13 +3,12 @@
 (pyelftools for ELF, pefile for PE), never from what the build says it made.
 
 usage: binary_facts.py stripped PROGRAM...     fails, naming it, on one that is not stripped
-       binary_facts.py architecture PROGRAM    its Debian architecture, by the table of Linux
-                                               targets (column elf); fails on one not there
+       binary_facts.py architecture PROGRAM    its Debian architecture, by its ELF header;
+                                               fails on one not known here
        binary_facts.py arm-cpu PROGRAM         a 32-bit ARM program's Tag_CPU_arch (v7, ...)
 """
 import io
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -132,20 +131,26 @@ def elf_signature(path):
     return (header["e_ident"]["EI_CLASS"], header["e_ident"]["EI_DATA"], header["e_machine"]), flags
 
 
-def linux_targets(*columns):
-    """Rows of the table of Linux targets, the columns named, as linux_targets.sh reads it."""
-    output = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), *columns],
-                            check=True, capture_output=True, text=True).stdout
-    return [row.split() for row in output.split("\n") if row]
+# Debian's name of each architecture by the ELF header of its programs (class, byte order,
+# machine, and the flags that tell one apart): the ELF standard's names and Debian's, this
+# file's own list, never the table of Linux targets that the builds are made from. A new
+# architecture is a line here too.
+ELF_ARCHITECTURES = [
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_X86_64"), set(), "amd64"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_AARCH64"), set(), "arm64"),
+    (("ELFCLASS32", "ELFDATA2LSB", "EM_ARM"), {"EF_ARM_ABI_FLOAT_HARD"}, "armhf"),
+    (("ELFCLASS32", "ELFDATA2LSB", "EM_386"), set(), "i386"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_MIPS"), set(), "mips64el"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_PPC64"), set(), "ppc64el"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_RISCV"), set(), "riscv64"),
+    (("ELFCLASS64", "ELFDATA2MSB", "EM_S390"), set(), "s390x"),
+]
 
 
 def debian_architecture(path):
     (elf_class, data, machine), flags = elf_signature(path)
-    found = []
-    for elf_column, debian in linux_targets("elf", "debian"):
-        wanted = elf_column.split(",")
-        if tuple(wanted[:3]) == (elf_class, data, machine) and set(wanted[3:]) <= flags:
-            found.append(debian)
+    found = [debian for header, wanted, debian in ELF_ARCHITECTURES
+             if header == (elf_class, data, machine) and wanted <= flags]
     if len(found) != 1:
         sys.exit(f"{path}: {elf_class}, {data}, {machine}: "
                  f"{'an architecture with no Debian name here' if not found else 'several rows: ' + ' '.join(found)}")

@@ -44,6 +44,7 @@ import artifact_kinds  # noqa: E402 (the table of artifact kinds)
 
 sys.path.insert(0, HERE)
 from binary_facts import LICENCES_OF, RUNTIMES_OF_KIND, TEXTS_OF, program_facts  # noqa: E402
+from check_sbom import ARTIFACT  # noqa: E402 (an artifact by its name)
 
 # What every file inside an artifact must be: decisions, not read from what is checked.
 OWNER_IDS = {0}
@@ -355,6 +356,12 @@ def check_listed(release, artifacts):
     for sbom in sboms:
         with open(sbom, encoding="utf-8") as document:
             described |= {p.get("packageFileName") for p in json.load(document).get("packages", [])}
+    # The table decides which files are checked as which kind: none that looks like an
+    # artifact may be left out of it.
+    checked = {os.path.relpath(path, release) for path, _ in artifacts}
+    for name in sorted(sums):
+        if ARTIFACT.fullmatch(os.path.basename(name)) and name not in checked:
+            fail(f"{name}: an artifact of no kind of the table of artifact kinds, checked by nothing")
     for path, _ in artifacts:
         name = os.path.relpath(path, release)
         with open(path, "rb") as artifact:
