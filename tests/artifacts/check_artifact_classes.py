@@ -19,6 +19,7 @@ field equal to those licences, and every text that they ask to ship inside.
 """
 import calendar
 import email.parser
+import functools
 import glob
 import gzip
 import hashlib
@@ -45,6 +46,8 @@ import artifact_kinds  # noqa: E402 (the table of artifact kinds)
 sys.path.insert(0, HERE)
 from binary_facts import LICENCES_OF, RUNTIMES_OF_KIND, TEXTS_OF, program_facts  # noqa: E402
 from check_sbom import ARTIFACT  # noqa: E402 (an artifact by its name)
+
+program_facts = functools.lru_cache(maxsize=None)(program_facts)  # one program in many places
 
 # What every file inside an artifact must be: decisions, not read from what is checked.
 OWNER_IDS = {0}
@@ -235,9 +238,10 @@ def held(entries):
     parts = ["temp-template"]
     for entry in entries:
         if PROGRAM.search(entry.name) and entry.data and not entry.link:
-            kind = program_facts(entry.data)["kind"]
+            facts = program_facts(entry.data)
+            kind = facts["kind"]
             if kind is None:
-                fail(f"{entry.name}: a program of no kind this check knows: {program_facts(entry.data)}")
+                fail(f"{entry.name}: a program of no kind this check knows: {facts}")
                 continue
             parts += [p for p in RUNTIMES_OF_KIND[kind] if p not in parts]
     return parts
