@@ -210,6 +210,7 @@ def main():
         for path in shipped:
             built[path] = (link, program_ids, kind)
     licences = {}
+    project = metadata("none")  # what every package of the release says of itself
     for path, row in artifact_kinds.artifacts_in(release, version):
         with open(f"{release}/{path}", "rb") as shipped_file:
             data = shipped_file.read()
@@ -238,6 +239,9 @@ def main():
             "SPDXID": package,
             "name": "temp-template" + ("-dynamic" if link == "dynamic" else ""),
             "versionInfo": version,
+            "summary": project["summary"],
+            "description": project["description"],
+            "homepage": project["homepage"],
             "packageFileName": path,
             "downloadLocation": "NOASSERTION",
             "filesAnalyzed": False,
