@@ -18,6 +18,7 @@ PROGRAMS = ("temp", "template")
 # linked in. glibc's text is in the archives of the static Linux programs.
 NOTICES = ("LICENSE", "THIRD-PARTY-NOTICES.md")
 GLIBC_LICENCE = "LGPL-2.1"
+WINDOWS_NOTICES = "THIRD-PARTY-NOTICES.txt"
 
 
 class ArchiveError(Exception):
@@ -89,8 +90,11 @@ class PresetArchive:
 
     def notices(self):
         """The licence files as (name, bytes): the project's and, where the archive has it,
-        glibc's."""
+        glibc's; for Windows the .zip's notices, which carry the texts that the mingw-w64
+        runtime's licences ask to ship."""
         files = [(name, (SOURCE_DIR / name).read_bytes()) for name in NOTICES]
+        if self.system == "windows":
+            files[1] = (WINDOWS_NOTICES, self._member(WINDOWS_NOTICES)[0])
         glibc = f"temp-template-{self.version}-{self.platform}/share/doc/temp-template/{GLIBC_LICENCE}"
         if glibc in self._members:
             files.append((GLIBC_LICENCE, self._members[glibc][0]))

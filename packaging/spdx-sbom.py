@@ -26,6 +26,7 @@ import zipfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artifact_kinds  # noqa: E402 (beside this file)
+from package_metadata import metadata  # noqa: E402 (beside this file)
 
 # Each runtime archive's upstream project and licence, as that project states it and
 # THIRD-PARTY-NOTICES.md quotes it: a table here, for Debian's copyright files of glibc and GCC,
@@ -56,7 +57,9 @@ GDTOA = {
     "permission notice and warranty disclaimer appear in supporting documentation. "
     "(The whole text: packaging/THIRD-PARTY-NOTICES-windows.txt, \"gdtoa and mingw_pformat\".)",
 }
-PROGRAMS = re.compile(r"^[^/]+/bin/(temp|template)(\.exe)?$")
+# The programs in an archive (its top folder's bin/), a wheel (its scripts) and an npm package.
+PROGRAMS = re.compile(r"^([^/]+/bin|[^/]+\.data/scripts)/(temp|template)(\.exe)?$")
+PROGRAMS_KIND_OF_ARCHIVES = [("libmingw32.a", "windows"), ("libc++.a", "static-libc++")]
 
 
 def upstream_version(debian_version):
@@ -76,18 +79,23 @@ def linked_runtimes(link, linked, debs, release):
     """(SPDXID, runtime element) of each runtime of one build."""
     found = []
     if link == "dynamic":
-        depends = deb_depends(f"{release}/{debs[0]}") if debs else ""
+        depends = deb_field(f"{release}/{debs[0]}", "Depends") if debs else ""
         for entry in filter(None, (e.strip() for e in depends.split(","))):
             match = re.fullmatch(r"(\S+) \((=|>=) ([^)]+)\)", entry)
             if not match or match.group(1) not in LIBRARIES:
                 sys.exit(f"spdx-sbom: cannot read the runtime '{entry}'")
             binary, relation, version = match.groups()
             name, licence = LIBRARIES[binary]
-            found.append((f"{binary}-{relation}-{version}", name, f">= {upstream_version(version)}",
-                          licence, [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
-                                     "referenceLocator": f"pkg:deb/debian/{binary}"}],
-                          f"a shared library of Debian's package {binary}, version {relation} "
-                          f"{version}, loaded at run time"))
+            # The version the programs were built and tested against: the package's Depends
+            # admits later ones.
+            architecture = deb_field(f"{release}/{debs[0]}", "Architecture")
+            built = subprocess.run(
+                ["dpkg-query", "--show", "--showformat=${Version}", f"{binary}:{architecture}"],
+                check=True, capture_output=True, text=True).stdout.strip()
+            found.append((f"{binary}-{built}", name, upstream_version(built), licence,
+                          [purl(binary, built, architecture)],
+                          f"a shared library of Debian's package {binary}, loaded at run time; "
+                          f"built against {built}, the package's Depends asks {relation} {version}"))
         return found
     with open(linked, encoding="utf-8") as lines:
         for line in lines.read().splitlines():
@@ -113,9 +121,19 @@ def digests(data):
     ]
 
 
+def programs_kind(link, linked):
+    """The kind of programs of a build, as packaging/package-metadata.txt names them."""
+    if link == "dynamic":
+        return "dynamic"
+    with open(linked, encoding="utf-8") as lines:
+        archives = {line.split("\t")[0] for line in lines.read().splitlines()}
+    return next((kind for archive, kind in PROGRAMS_KIND_OF_ARCHIVES if archive in archives),
+                "static-libstdc++")
+
+
 def programs_of(path):
-    """The programs of a .tar.gz or .zip: (name in the archive, bytes)."""
-    if path.endswith(".zip"):
+    """The programs of a .tar.gz, .zip, wheel or npm package: (name in it, bytes)."""
+    if path.endswith(".zip") or path.endswith(".whl"):
         with zipfile.ZipFile(path) as archive:
             return [(n, archive.read(n)) for n in sorted(archive.namelist()) if PROGRAMS.match(n)]
     with tarfile.open(path) as archive:
@@ -124,8 +142,8 @@ def programs_of(path):
                 if m.isfile() and PROGRAMS.match(m.name)]
 
 
-def deb_depends(path):
-    return subprocess.run(["dpkg-deb", "--field", path, "Depends"], check=True,
+def deb_field(path, field):
+    return subprocess.run(["dpkg-deb", "--field", path, field], check=True,
                           capture_output=True, text=True).stdout.strip()
 
 
@@ -135,6 +153,7 @@ def main():
     runtimes = {}
     extracted = []
     built = {}
+    kinds = {}  # the SHA-256 of each program: its build's kind of programs and SPDXID
     table = artifact_kinds.rows(version=version)
     for line in open(builds, encoding="utf-8").read().splitlines():
         link, linked, shipped = line.split("\t")
@@ -181,28 +200,54 @@ def main():
                 "comment": "the same bytes in every package of this build",
             })
             program_ids.append(program)
+            kinds[hashlib.sha256(data).hexdigest()] = (programs_kind(link, linked), program)
             for runtime in build_runtimes:
                 relationships.append({"spdxElementId": program, "relationshipType": relationship,
                                       "relatedSpdxElement": runtime})
         if not program_ids:
             sys.exit(f"spdx-sbom: {archives[0]} holds no program")
+        kind = programs_kind(link, linked)
         for path in shipped:
-            built[path] = (link, program_ids)
+            built[path] = (link, program_ids, kind)
+    licences = {}
+    project = metadata("none")  # what every package of the release says of itself
     for path, row in artifact_kinds.artifacts_in(release, version):
-        link, program_ids = built.get(path, ("static", []))
         with open(f"{release}/{path}", "rb") as shipped_file:
             data = shipped_file.read()
+        if path in built:
+            link, program_ids, kind = built[path]
+            package_kinds = {kind}
+        else:
+            # Made by the release from the builds' archives: their programs, by checksum.
+            link, program_ids, package_kinds = "static", [], set()
+            if path.endswith((".whl", ".tgz")):
+                for _, program in programs_of(f"{release}/{path}"):
+                    kind, program_id = kinds[hashlib.sha256(program).hexdigest()]
+                    package_kinds.add(kind)
+                    program_ids.append(program_id)
+            elif row["purpose"] == "CONTAINER":  # the index, over every build's image
+                images = [built[p] for p in built if p.endswith(".oci.tar")]
+                package_kinds = {kind for _, _, kind in images}
+                program_ids = [program for _, programs, _ in images for program in programs]
+        terms = []
+        for kind in sorted(package_kinds) or ["none"]:
+            if kind not in licences:
+                licences[kind] = metadata(kind)["licence"]
+            terms += [t for t in licences[kind].split(" AND ") if t not in terms]
         package = spdx_id("Package", path)
         packages.append({
             "SPDXID": package,
             "name": "temp-template" + ("-dynamic" if link == "dynamic" else ""),
             "versionInfo": version,
+            "summary": project["summary"],
+            "description": project["description"],
+            "homepage": project["homepage"],
             "packageFileName": path,
             "downloadLocation": "NOASSERTION",
             "filesAnalyzed": False,
             "checksums": [d for d in digests(data) if d["algorithm"] == "SHA256"],
             "licenseConcluded": "NOASSERTION",
-            "licenseDeclared": "MIT",
+            "licenseDeclared": " AND ".join(terms),
             "copyrightText": "NOASSERTION",
             "primaryPackagePurpose": row["purpose"],
         })

@@ -4,15 +4,10 @@
 # The container image of the static Linux programs is made here too (ContainerImage.cmake).
 
 include(ArtifactKinds)
+include(PackageMetadata)
 
 set(CPACK_PACKAGE_NAME temp-template)
 set(CPACK_PACKAGE_VENDOR "the temp-template authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console programs that write a fixed text")
-# Debian wants the lines of a description within 80 columns.
-set(CPACK_PACKAGE_DESCRIPTION [[
-temp writes two spaces and template writes the word success, with no line
-end, to standard output. Both ignore their arguments, environment and
-standard input, and report a failed write with exit status 1.]])
 set(CPACK_PACKAGE_CONTACT "${TEMP_TEMPLATE_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
@@ -116,17 +111,22 @@ if(NOT link_kind STREQUAL "dynamic")
     file(CONFIGURE OUTPUT static-runtimes CONTENT "${static_runtimes}")
 endif()
 
-# What the shipped programs are under, as an SPDX expression: this project's licence, and the
-# static programs' runtimes too (THIRD-PARTY-NOTICES.md).
-set(TEMP_TEMPLATE_SHIPPED_LICENCE MIT)
+# Summary, description, homepage and what the shipped programs are under, by the kind of
+# programs this build makes (packaging/package-metadata.txt).
 get_target_property(cxx_runtime temp_template_cxx_runtime TEMP_TEMPLATE_CXX_RUNTIME)
-if(NOT WIN32 AND NOT link_kind STREQUAL "dynamic")
-    string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND LGPL-2.1-or-later")
-    if(cxx_runtime STREQUAL "libc++")
-        string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND Apache-2.0 WITH LLVM-exception")
-    endif()
-    string(APPEND TEMP_TEMPLATE_SHIPPED_LICENCE " AND GPL-3.0-or-later WITH GCC-exception-3.1")
+if(WIN32)
+    set(TEMP_TEMPLATE_PROGRAMS_KIND windows)
+elseif(link_kind STREQUAL "dynamic")
+    set(TEMP_TEMPLATE_PROGRAMS_KIND dynamic)
+else()
+    set(TEMP_TEMPLATE_PROGRAMS_KIND "static-${cxx_runtime}")
 endif()
+temp_template_package_metadata(package "${TEMP_TEMPLATE_PROGRAMS_KIND}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TEMP_TEMPLATE_PACKAGE_METADATA}")
+set(TEMP_TEMPLATE_SHIPPED_LICENCE "${package_licence}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${package_summary}")
+set(CPACK_PACKAGE_DESCRIPTION "${package_description}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${package_homepage}")
 
 if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
     # NAME-VERSION-RELEASE.ARCH.rpm, as Fedora and openSUSE name theirs (rpm tools expect the
@@ -135,7 +135,6 @@ if(TEMP_TEMPLATE_RPM_ARCHITECTURE)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE "${TEMP_TEMPLATE_RPM_ARCHITECTURE}")
     set(CPACK_RPM_PACKAGE_RELEASE "${rpm_release}")
     set(CPACK_RPM_FILE_NAME "${TEMP_TEMPLATE_PACKAGE_NAME}-${PROJECT_VERSION}-${rpm_release}.${TEMP_TEMPLATE_RPM_ARCHITECTURE}.rpm")
-    set(CPACK_RPM_PACKAGE_SUMMARY "Console programs that write a fixed text")
     set(CPACK_RPM_PACKAGE_LICENSE "${TEMP_TEMPLATE_SHIPPED_LICENCE}")
     set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
     # The %changelog, made from CHANGELOG.md as the .deb's is (Install.cmake).

@@ -23,6 +23,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from preset_archive import NOTICES, PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets  # noqa: E402
+from package_metadata import metadata, programs_kind  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 NAME = "temp-template"
@@ -78,6 +79,8 @@ def platform_package(archive_file, stage):
     else:
         system, cpu = "linux", archive.target["npm"]
     notices = archive.notices()
+    # The licence of what the package holds, as an SPDX expression.
+    fields = metadata(programs_kind(archive.system, archive.program(PROGRAMS[0])))
     bins = {name: f"bin/{name}{archive.suffix}" for name in PROGRAMS}
     for name, file in bins.items():
         write(stage, file, archive.program(name), 0o755)
@@ -86,8 +89,9 @@ def platform_package(archive_file, stage):
     write(stage, "package.json", package_json({
         "name": package_name(system, cpu),
         "version": archive.version,
-        "description": f"temp and template, the native programs for {system} on {cpu}",
-        "license": "MIT",
+        "description": f"{fields['summary']}: the native programs for {system} on {cpu}",
+        "homepage": fields["homepage"],
+        "license": fields["licence"],
         "os": [system],
         "cpu": [cpu],
         "bin": bins,
@@ -98,6 +102,7 @@ def platform_package(archive_file, stage):
 
 
 def main_package(version, stage):
+    fields = metadata("none")  # only the module that finds the platform's programs
     for name in NOTICES + ("README.md",):
         write(stage, name, (SOURCE_DIR / name).read_bytes())
     write(stage, "index.js", (HERE / "index.js").read_bytes())
@@ -106,9 +111,9 @@ def main_package(version, stage):
     write(stage, "package.json", package_json({
         "name": NAME,
         "version": version,
-        "description": "temp and template, two console programs for test suites: the native "
-                       "programs in node_modules/.bin",
-        "license": "MIT",
+        "description": f"{fields['summary']}: the native programs in node_modules/.bin",
+        "homepage": fields["homepage"],
+        "license": fields["licence"],
         "main": "index.js",
         "files": ["index.js", "platforms.json"] + list(NOTICES),
         "optionalDependencies": {package_name(system, cpu): version for system, cpu in platforms()},

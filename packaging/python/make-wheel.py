@@ -16,6 +16,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from preset_archive import PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets  # noqa: E402
+from package_metadata import metadata as package_metadata, programs_kind  # noqa: E402
 
 from wheel.wheelfile import WheelFile  # noqa: E402 (Debian's python3-wheel)
 
@@ -48,15 +49,17 @@ def supported_platforms():
     return names + [name for _, name in WINDOWS.values()]
 
 
-def metadata(version, notices):
+def metadata(version, notices, programs):
+    """The licence of what the wheel holds, as an SPDX expression. In License, not Metadata
+    2.4's License-Expression: Debian 12's twine refuses every version after 2.2."""
+    fields = package_metadata(programs)
     lines = [
         "Metadata-Version: 2.1",
         f"Name: {NAME}",
         f"Version: {version}",
-        "Summary: temp and template, two console programs for test suites: the native "
-        "programs on PATH",
-        "License: MIT",
-        "Classifier: License :: OSI Approved :: MIT License",
+        f"Summary: {fields['summary']}: the native programs on PATH",
+        f"Home-page: {fields['homepage']}",
+        f"License: {fields['licence']}",
         "Classifier: Environment :: Console",
         "Classifier: Topic :: Software Development :: Testing",
         "Requires-Python: >=3.8",
@@ -99,8 +102,9 @@ def main():
     files += [(f"{dist}.data/scripts/{name}{archive.suffix}", archive.program(name), 0o755)
               for name in PROGRAMS]
     files += [(f"{dist}.dist-info/{name}", data, 0o644) for name, data in notices]
+    programs = programs_kind(archive.system, archive.program(PROGRAMS[0]))
     files += [
-        (f"{dist}.dist-info/METADATA", metadata(archive.version, notices), 0o644),
+        (f"{dist}.dist-info/METADATA", metadata(archive.version, notices, programs), 0o644),
         (f"{dist}.dist-info/WHEEL",
          ("Wheel-Version: 1.0\nGenerator: temp-template make-wheel.py\nRoot-Is-Purelib: false\n"
           + "".join(f"Tag: py3-none-{t}\n" for t in tags)).encode(), 0o644),

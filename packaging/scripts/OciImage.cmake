@@ -7,7 +7,8 @@
 # one platform. Its revision is the commit checked out in SOURCE_DIR, if it is a git checkout.
 #   cmake -DMODE=image -DROOTFS=folder -DFILES=usr/bin/a;usr/share/b -DOUTPUT=image.oci.tar
 #         -DARCHITECTURE=arm -DVARIANT=v7 -DVERSION=1.0.0 -DSOURCE_DIR=folder -DLICENCE=spdx
-#         -DCREATED=epoch -DREF_NAME=name:tag -DTITLE=name -DDESCRIPTION=text -P OciImage.cmake
+#         -DCREATED=epoch -DREF_NAME=name:tag -DTITLE=name -DURL=homepage -DDESCRIPTION=text
+#         -P OciImage.cmake
 # MODE index: one multi-architecture image over the images of several such archives, one per
 # platform, of one name and time, which the index takes.
 #   cmake -DMODE=index "-DIMAGES=a.oci.tar;b.oci.tar" -DOUTPUT=all.oci.tar -P OciImage.cmake
@@ -115,6 +116,7 @@ if(MODE STREQUAL "image")
     set(labels "{}")
     json_set_string(labels org.opencontainers.image.title "${TITLE}")
     json_set_string(labels org.opencontainers.image.description "${DESCRIPTION}")
+    json_set_string(labels org.opencontainers.image.url "${URL}")
     json_set_string(labels org.opencontainers.image.version "${VERSION}")
     json_set_string(labels org.opencontainers.image.revision "${REVISION}")
     json_set_string(labels org.opencontainers.image.licenses "${LICENCE}")

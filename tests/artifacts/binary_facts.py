@@ -3,15 +3,53 @@
 (pyelftools for ELF, pefile for PE), never from what the build says it made.
 
 usage: binary_facts.py stripped PROGRAM...     fails, naming it, on one that is not stripped
-       binary_facts.py architecture PROGRAM    its Debian architecture, by the table of Linux
-                                               targets (column elf); fails on one not there
+       binary_facts.py architecture PROGRAM    its Debian architecture, by its ELF header;
+                                               fails on one not known here
        binary_facts.py arm-cpu PROGRAM         a 32-bit ARM program's Tag_CPU_arch (v7, ...)
 """
+import io
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# What each kind of program contains besides this project's code, the licences of each part
+# and the texts that those licences ask to go with it in binary form (a sentence or two of
+# each): decisions read from Debian's copyright files of libc6, libc++, gcc and mingw-w64,
+# never from the metadata that the packages are made with. The GCC Runtime Library Exception
+# and the LLVM exception ask for no text.
+RUNTIMES_OF_KIND = {
+    "static-libc++": ("glibc", "libc++", "libc++abi", "libgcc"),
+    "static-libstdc++": ("glibc", "libstdc++", "libgcc"),
+    "dynamic": (),  # loads them; only their start-up files are linked in
+    "windows": ("libstdc++", "libgcc", "mingw-w64-runtime"),
+}
+GCC_RUNTIME = "GPL-3.0-or-later WITH GCC-exception-3.1"
+LICENCES_OF = {
+    "temp-template": ("MIT",),
+    "glibc": ("LGPL-2.1-or-later",),
+    "libc++": ("Apache-2.0 WITH LLVM-exception",),
+    "libc++abi": ("Apache-2.0 WITH LLVM-exception",),
+    "libstdc++": (GCC_RUNTIME,),
+    "libgcc": (GCC_RUNTIME,),
+    "mingw-w64-runtime": ("ZPL-2.1", "LicenseRef-gdtoa"),
+}
+TEXTS_OF = {
+    "temp-template": ("Permission is hereby granted, free of charge, to any person obtaining a copy",
+                      'THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND'),
+    "glibc": ("GNU LESSER GENERAL PUBLIC LICENSE Version 2.1, February 1999",
+              "END OF TERMS AND CONDITIONS"),
+    "mingw-w64-runtime": (
+        "Redistributions in binary form must reproduce the accompanying copyright notice, this list of conditions",
+        "THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS ``AS IS''",
+        "LUCENT DISCLAIMS ALL WARRANTIES WITH REGARD TO THIS SOFTWARE",
+        "THE AUTHOR DISCLAIMS ALL WARRANTIES WITH REGARD TO THIS SOFTWARE"),
+}
+# The runtime of each shared library a dynamic program needs (DT_NEEDED), and the DLLs that
+# are Windows's own, of which nothing ships.
+SHARED_LIBRARIES = {"libc.so.6": "glibc", "libm.so.6": "glibc", "libstdc++.so.6": "libstdc++",
+                    "libgcc_s.so.1": "libgcc"}
+WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll"}
 
 
 def is_elf(path):
@@ -48,6 +86,41 @@ def unstripped_parts(path):
     return parts
 
 
+def program_facts(data):
+    """What a program's bytes show: its format (ELF or PE), its interpreter, the shared
+    libraries or DLLs it needs, and so its kind, a key of RUNTIMES_OF_KIND (None if none
+    fits). A static Linux program's C++ runtime shows in its type names: libc++ keeps
+    std::ios_base in its inline namespace std::__1, libstdc++ does not."""
+    if data[:4] == b"\x7fELF":
+        from elftools.elf.elffile import ELFFile
+
+        program = ELFFile(io.BytesIO(data))
+        interpreter, needed = None, []
+        for segment in program.iter_segments():
+            if segment["p_type"] == "PT_INTERP":
+                interpreter = segment.get_interp_name()
+            elif segment["p_type"] == "PT_DYNAMIC":
+                needed += [t.needed for t in segment.iter_tags() if t.entry.d_tag == "DT_NEEDED"]
+        if interpreter or needed:
+            kind = "dynamic" if set(needed) <= set(SHARED_LIBRARIES) else None
+        elif b"NSt3__18ios_baseE" in data:
+            kind = "static-libc++"
+        elif b"St8ios_base" in data:
+            kind = "static-libstdc++"
+        else:
+            kind = None
+        return {"format": "ELF", "kind": kind, "interpreter": interpreter, "needed": needed}
+    if data[:2] == b"MZ":
+        import pefile
+
+        program = pefile.PE(data=data)
+        needed = [e.dll.decode() for e in getattr(program, "DIRECTORY_ENTRY_IMPORT", [])]
+        static = {d.lower() for d in needed} <= WINDOWS_DLLS and b"St8ios_base" in data
+        return {"format": "PE", "kind": "windows" if static else None, "interpreter": None,
+                "needed": needed}
+    return {"format": None, "kind": None, "interpreter": None, "needed": []}
+
+
 def elf_signature(path):
     """Class, byte order and machine as the ELF standard names them, and the set flags."""
     from elftools.elf.constants import E_FLAGS
@@ -58,20 +131,26 @@ def elf_signature(path):
     return (header["e_ident"]["EI_CLASS"], header["e_ident"]["EI_DATA"], header["e_machine"]), flags
 
 
-def linux_targets(*columns):
-    """Rows of the table of Linux targets, the columns named, as linux_targets.sh reads it."""
-    output = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), *columns],
-                            check=True, capture_output=True, text=True).stdout
-    return [row.split() for row in output.split("\n") if row]
+# Debian's name of each architecture by the ELF header of its programs (class, byte order,
+# machine, and the flags that tell one apart): the ELF standard's names and Debian's, this
+# file's own list, never the table of Linux targets that the builds are made from. A new
+# architecture is a line here too.
+ELF_ARCHITECTURES = [
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_X86_64"), set(), "amd64"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_AARCH64"), set(), "arm64"),
+    (("ELFCLASS32", "ELFDATA2LSB", "EM_ARM"), {"EF_ARM_ABI_FLOAT_HARD"}, "armhf"),
+    (("ELFCLASS32", "ELFDATA2LSB", "EM_386"), set(), "i386"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_MIPS"), set(), "mips64el"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_PPC64"), set(), "ppc64el"),
+    (("ELFCLASS64", "ELFDATA2LSB", "EM_RISCV"), set(), "riscv64"),
+    (("ELFCLASS64", "ELFDATA2MSB", "EM_S390"), set(), "s390x"),
+]
 
 
 def debian_architecture(path):
     (elf_class, data, machine), flags = elf_signature(path)
-    found = []
-    for elf_column, debian in linux_targets("elf", "debian"):
-        wanted = elf_column.split(",")
-        if tuple(wanted[:3]) == (elf_class, data, machine) and set(wanted[3:]) <= flags:
-            found.append(debian)
+    found = [debian for header, wanted, debian in ELF_ARCHITECTURES
+             if header == (elf_class, data, machine) and wanted <= flags]
     if len(found) != 1:
         sys.exit(f"{path}: {elf_class}, {data}, {machine}: "
                  f"{'an architecture with no Debian name here' if not found else 'several rows: ' + ' '.join(found)}")

@@ -11,9 +11,15 @@ come from the table of artifact kinds; each kind has one function here that unpa
 every file and folder inside: owned by 0:0 and by no name but root, mode 0644 or 0755 (0755
 for a folder); every date stored equal to the release's date (tests/release_epoch.sh); and no
 trace of the machine that made it: its host name, user name, home, the source, build and
-temporary folders, in any file's name or bytes.
+temporary folders, in any file's name or bytes. And what it declares and carries of the
+licences of what it holds: each program's kind read from the program itself (its interpreter,
+its shared libraries or DLLs, its C++ runtime), what that kind contains and under which
+licences by a table of this check's own (binary_facts.py), the expression in the format's own
+field equal to those licences, and every text that they ask to ship inside.
 """
 import calendar
+import email.parser
+import functools
 import glob
 import gzip
 import hashlib
@@ -21,6 +27,7 @@ import io
 import json
 import os
 import pwd
+import re
 import socket
 import struct
 import subprocess
@@ -35,6 +42,12 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(SOURCE, "packaging"))
 import artifact_kinds  # noqa: E402 (the table of artifact kinds)
+
+sys.path.insert(0, HERE)
+from binary_facts import LICENCES_OF, RUNTIMES_OF_KIND, TEXTS_OF, program_facts  # noqa: E402
+from check_sbom import ARTIFACT  # noqa: E402 (an artifact by its name)
+
+program_facts = functools.lru_cache(maxsize=None)(program_facts)  # one program in many places
 
 # What every file inside an artifact must be: decisions, not read from what is checked.
 OWNER_IDS = {0}
@@ -205,6 +218,100 @@ FORMATS = {".deb": unpack_deb, ".rpm": unpack_rpm, ".tar.gz": unpack_tar, ".zip"
            ".oci.tar": unpack_oci}
 
 
+PROGRAM = re.compile(r"(?:^|[/:])(?:bin|scripts)/(?:temp|template)(?:\.exe)?$")
+# A .deb points at the licence texts that every Debian system holds, as Debian's policy asks.
+DEBIAN_TEXTS = {"glibc": "/usr/share/common-licenses/LGPL-2.1"}
+
+
+def readable(data):
+    """A file's text as its reader sees it: unpacked if gzip'd, whitespace runs as one space."""
+    if data[:2] == b"\x1f\x8b":
+        try:
+            data = gzip.decompress(data)
+        except (OSError, EOFError):
+            pass
+    return " ".join(data.decode("utf-8", "replace").split())
+
+
+def held(entries):
+    """The parts of others' code that the programs among ENTRIES hold, by what each program is."""
+    parts = ["temp-template"]
+    for entry in entries:
+        if PROGRAM.search(entry.name) and entry.data and not entry.link:
+            facts = program_facts(entry.data)
+            kind = facts["kind"]
+            if kind is None:
+                fail(f"{entry.name}: a program of no kind this check knows: {facts}")
+                continue
+            parts += [p for p in RUNTIMES_OF_KIND[kind] if p not in parts]
+    return parts
+
+
+def licences(parts):
+    return {term for part in parts for term in LICENCES_OF[part]}
+
+
+def declared_licences(path, kind, entries):
+    """(where, expression, the entries it speaks for) of each licence field the format has."""
+    by_name = {e.name: e for e in entries}
+    if kind == "rpm":
+        licence = subprocess.run(["rpm", "--query", "--package", "--nosignature", "--queryformat",
+                                  "%{LICENSE}", path], check=True, capture_output=True, text=True).stdout
+        return [("the rpm's License", licence, entries)]
+    if kind in ("npm", "npm-platform"):
+        document = json.loads(by_name["package/package.json"].data)
+        return [("package.json's license", document.get("license"), entries)]
+    if kind == "wheel":
+        found = []
+        for entry in entries:
+            if entry.name.endswith(".dist-info/METADATA"):
+                fields = email.parser.BytesParser().parsebytes(entry.data, headersonly=True)
+                found.append((f"{entry.name}'s License-Expression or License",
+                              fields.get("License-Expression") or fields.get("License"), entries))
+        return found
+    if kind in ("image", "image-index"):
+        return oci_labels(by_name)
+    return []  # a .deb's, an archive's and the source's licences are in their files
+
+
+def oci_labels(by_name):
+    """Each image's org.opencontainers.image.licenses and the files of its layers."""
+    blob = lambda digest: by_name["blobs/sha256/" + digest.split(":")[1]]
+    found, manifests = [], json.loads(by_name["index.json"].data)["manifests"]
+    while manifests:
+        descriptor = manifests.pop(0)
+        document = json.loads(blob(descriptor["digest"]).data)
+        if "manifests" in document:
+            manifests += document["manifests"]
+            continue
+        labels = json.loads(blob(document["config"]["digest"]).data).get("config", {}).get("Labels", {})
+        layers = [e for e in by_name.values() for layer in document["layers"]
+                  if e.name.startswith("blobs/sha256/" + layer["digest"].split(":")[1] + ":")]
+        found.append((f"the label of image {descriptor['digest'][:19]}",
+                      labels.get("org.opencontainers.image.licenses"), layers))
+    return found
+
+
+def check_licences(path, kind, entries):
+    name = os.path.basename(path)
+    before = len(failures)
+    parts = held(entries)
+    texts = " ".join(readable(e.data) for e in entries if e.data and not PROGRAM.search(e.name))
+    for part in parts:
+        if kind == "deb" and part in DEBIAN_TEXTS and DEBIAN_TEXTS[part] in texts:
+            continue
+        for sentence in TEXTS_OF.get(part, ()):
+            if sentence not in texts:
+                fail(f"{name}: holds {part}, but not the text of its licence that says '{sentence}'")
+    for where, expression, speaks_for in declared_licences(path, kind, entries):
+        expected = licences(held(speaks_for))
+        if expression is None or set(expression.split(" AND ")) != expected:
+            fail(f"{name}: {where} is {expression!r}; what it holds is under "
+                 f"{' AND '.join(sorted(expected))}")
+    if len(failures) == before:
+        print(f"{name}: the licences of {', '.join(parts)}, declared and their texts inside")
+
+
 def check(path, kind, epoch, machine):
     unpack = UNPACKERS.get(kind) or next((f for s, f in FORMATS.items() if path.endswith(s)), None)
     if unpack is None:
@@ -241,6 +348,7 @@ def check(path, kind, epoch, machine):
             if value in entry.name.encode() or value in data:
                 fail(f"{where}: holds the {what} {value.decode()}")
     print(f"{name}: {len(entries)} entries as every artifact must be")
+    check_licences(path, kind, entries)
 
 
 def check_listed(release, artifacts):
@@ -252,6 +360,12 @@ def check_listed(release, artifacts):
     for sbom in sboms:
         with open(sbom, encoding="utf-8") as document:
             described |= {p.get("packageFileName") for p in json.load(document).get("packages", [])}
+    # The table decides which files are checked as which kind: none that looks like an
+    # artifact may be left out of it.
+    checked = {os.path.relpath(path, release) for path, _ in artifacts}
+    for name in sorted(sums):
+        if ARTIFACT.fullmatch(os.path.basename(name)) and name not in checked:
+            fail(f"{name}: an artifact of no kind of the table of artifact kinds, checked by nothing")
     for path, _ in artifacts:
         name = os.path.relpath(path, release)
         with open(path, "rb") as artifact:

@@ -1,16 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Every artifact in the build folders under BUILD-ROOT, of any kind of the table of artifact
-# kinds, has a .sha256 beside it that sha256sum --check accepts.
+# Every artifact in the build folders under BUILD-ROOT has a .sha256 beside it that
+# sha256sum --check accepts. An artifact by its name, as users see it: this check's own list,
+# not the table of artifact kinds that the builds make them by.
 # usage: check_checksums_beside.sh BUILD-ROOT
 set -eu
-source=$(cd "$(dirname "$0")/../.." && pwd)
-patterns=$(python3 "$source/packaging/artifact_kinds.py" --version '*' pattern)
+patterns='temp-template*.deb temp-template*.rpm temp-template*.tar.gz temp-template*.zip
+temp-template*.oci.tar temp_template-*.whl temp-template*.tgz'
 count=0
 set -f # each pattern a word here, a glob below
 for pattern in $patterns; do
     set +f
-    # shellcheck disable=SC2231 # the table's pattern, a glob
+    # shellcheck disable=SC2231 # a pattern, a glob
     for artifact in "$1"/*/$pattern; do
         [ -f "$artifact" ] || continue
         (cd "$(dirname "$artifact")" && sha256sum --check --strict --quiet "$(basename "$artifact").sha256") ||

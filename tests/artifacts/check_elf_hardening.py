@@ -28,7 +28,7 @@ from elftools.elf.sections import SymbolTableSection
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from binary_facts import debian_architecture, linux_targets  # noqa: E402
+from binary_facts import debian_architecture  # noqa: E402
 
 # The calls that glibc fortifies (its __NAME_chk functions), for which a plain call means the
 # fortification was off where it was compiled.
@@ -445,11 +445,15 @@ def describe_relocation(elf, relocation):
     return describe_reloc_type(relocation["r_info_type"], elf)
 
 
+# The architectures whose Debian 12 C library has the start-up code that relocates a static
+# program (rcrt1.o), this check's own list: elsewhere a static program sits at a fixed address,
+# with no dynamic section and so nothing to bind late.
+STATIC_PIE_ARCHITECTURES = {"amd64", "arm64", "i386"}
+
+
 def link_kind(architecture):
-    """How a program of each architecture is linked. Only some of Debian's C libraries have the
-    start-up code that relocates a static program (rcrt1.o); elsewhere a static program sits at
-    a fixed address, with no dynamic section and so nothing to bind late."""
-    return dict(linux_targets("debian", "link"))[architecture]
+    """How a static program of each architecture is linked."""
+    return "static-pie" if architecture in STATIC_PIE_ARCHITECTURES else "static"
 
 
 def uleb(data, position):

@@ -4,11 +4,15 @@
 usage: python3 check_sbom.py RELEASE-DIR
 
 The document has the shape of SPDX 2.3 (JSON); every package it names is a file of the release
-with that checksum; every program it lists is in each package said to contain it, with its
-checksums; the runtimes of a .deb's programs are those of its Static-Built-Using (static) or
-Depends (dynamic) field, their licences with MIT those of the .rpm's License, and the Windows
-programs' those of the installed mingw-w64 toolchain. Every package of programs that the release
-ships is in it.
+with that checksum, and the purpose that the file's format has (its own bytes tell); every
+program it lists is in each package said to contain it, with its checksums; each program links
+what the program itself shows: a dynamic one (an ELF interpreter) the runtimes of the shared
+libraries it needs, a static one those that its kind contains, by a table of this check's own
+(binary_facts.py); each runtime has its upstream version and licence, and each package the
+licences of what it holds. The runtimes of a .deb's programs are those of its
+Static-Built-Using or Depends field, and the Windows programs' those of the installed mingw-w64
+toolchain. Every artifact that SHA256SUMS lists is in it. Nothing here is read from the table
+of artifact kinds or the code that the SBOM is made with.
 """
 import glob
 import hashlib
@@ -22,17 +26,20 @@ import tarfile
 import zipfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging"))
-import artifact_kinds  # noqa: E402 (the table of artifact kinds)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from binary_facts import LICENCES_OF, RUNTIMES_OF_KIND, SHARED_LIBRARIES, program_facts  # noqa: E402
 
 failures = []
-# The runtimes under their upstream names, with the licences their projects state
-# (THIRD-PARTY-NOTICES.md), and the Debian packages of the shared ones.
-GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
-LLVM = "Apache-2.0 WITH LLVM-exception"
-UPSTREAM_LICENCES = {"glibc": "LGPL-2.1-or-later", "libstdc++": GCC, "libgcc": GCC, "libc++": LLVM,
-                     "libc++abi": LLVM, "mingw-w64-runtime": "ZPL-2.1 AND LicenseRef-gdtoa"}
-SHARED_LIBRARIES = {"libc6": "glibc", "libstdc++6": "libstdc++", "libgcc-s1": "libgcc"}
+# The Debian packages of the shared libraries, and the runtime each is.
+LIBRARY_PACKAGES = {"libc6": "glibc", "libstdc++6": "libstdc++", "libgcc-s1": "libgcc"}
+# What SPDX calls each format's file (primaryPackagePurpose): a decision, not the table's.
+PURPOSES = {"deb": "INSTALL", "rpm": "INSTALL", "wheel": "INSTALL", "npm": "INSTALL",
+            "tar": "ARCHIVE", "zip": "ARCHIVE", "source": "SOURCE", "image": "CONTAINER",
+            "image-index": "CONTAINER"}
+OCI_MEDIA_TYPES = {"application/vnd.oci.image.manifest.v1+json": "image",
+                   "application/vnd.oci.image.index.v1+json": "image-index"}
+# An artifact of the release, by its name alone: every one must be in the SBOM.
+ARTIFACT = re.compile(r"temp[-_]template[^/]*\.(deb|rpm|tar\.gz|zip|oci\.tar|whl|tgz)")
 # SPDX's own lists of licence and exception identifiers, as Debian packages them
 # (node-spdx-license-ids, node-spdx-exceptions).
 LICENCE_IDS = "/usr/share/nodejs/spdx-license-ids/index.json"
@@ -52,17 +59,45 @@ def sums(data):
     return {"SHA1": hashlib.sha1(data).hexdigest(), "SHA256": hashlib.sha256(data).hexdigest()}
 
 
+def format_of(path):
+    """What the file is, by its own bytes: a key of PURPOSES, or None."""
+    with open(path, "rb") as file:
+        head = file.read(64)
+    if head.startswith(b"!<arch>\ndebian-binary"):
+        return "deb"
+    if head.startswith(b"\xed\xab\xee\xdb"):
+        return "rpm"
+    if head.startswith(b"PK\x03\x04"):
+        with zipfile.ZipFile(path) as archive:
+            wheel = any(n.endswith(".dist-info/WHEEL") for n in archive.namelist())
+        return "wheel" if wheel else "zip"
+    try:
+        with tarfile.open(path) as archive:
+            names = archive.getnames()
+            if "index.json" in names and "oci-layout" in names:
+                index = json.loads(archive.extractfile("index.json").read())
+                types = {m.get("mediaType") for m in index.get("manifests", [])}
+                return OCI_MEDIA_TYPES.get(types.pop()) if len(types) == 1 else None
+    except tarfile.TarError:
+        return None
+    if "package/package.json" in names:
+        return "npm"
+    if any(n.count("/") == 1 and n.endswith("/CMakeLists.txt") for n in names):
+        return "source"
+    return "tar"
+
+
 def programs_in(path):
-    """{program name: bytes} of the programs in a package of the release."""
-    wanted = re.compile(r"(^|/)(bin)/(temp|template)(\.exe)?$")
+    """[(program name, bytes)] of the programs in a package of the release."""
+    wanted = re.compile(r"(^|/)(bin|scripts)/(temp|template)(\.exe)?$")
 
     def from_tar(archive):
-        return {os.path.basename(m.name): archive.extractfile(m).read()
-                for m in archive.getmembers() if m.isfile() and wanted.search(m.name)}
+        return [(os.path.basename(m.name), archive.extractfile(m).read())
+                for m in archive.getmembers() if m.isfile() and wanted.search(m.name)]
 
-    if path.endswith(".zip"):
+    if path.endswith(".zip") or path.endswith(".whl"):
         with zipfile.ZipFile(path) as archive:
-            return {os.path.basename(n): archive.read(n) for n in archive.namelist() if wanted.search(n)}
+            return [(os.path.basename(n), archive.read(n)) for n in archive.namelist() if wanted.search(n)]
     if path.endswith(".deb"):
         with tarfile.open(fileobj=io.BytesIO(run("dpkg-deb", "--fsys-tarfile", path))) as archive:
             return from_tar(archive)
@@ -73,13 +108,17 @@ def programs_in(path):
         with tarfile.open(fileobj=io.BytesIO(payload)) as archive:
             return from_tar(archive)
     if path.endswith(".oci.tar"):
+        found = []
         with tarfile.open(path) as layout:
             blob = lambda digest: layout.extractfile("blobs/sha256/" + digest.split(":")[1]).read()
-            index = json.loads(layout.extractfile("index.json").read())
-            manifest = json.loads(blob(index["manifests"][0]["digest"]))
-            layer = blob(manifest["layers"][0]["digest"])
-        with tarfile.open(fileobj=io.BytesIO(layer)) as archive:
-            return from_tar(archive)
+            manifests = json.loads(layout.extractfile("index.json").read())["manifests"]
+            while manifests:  # an index's images, each image's layers
+                document = json.loads(blob(manifests.pop(0)["digest"]))
+                manifests += document.get("manifests", [])
+                for layer in document.get("layers", []):
+                    with tarfile.open(fileobj=io.BytesIO(blob(layer["digest"]))) as archive:
+                        found += from_tar(archive)
+        return found
     with tarfile.open(path) as archive:
         return from_tar(archive)
 
@@ -170,12 +209,13 @@ def main():
         return [r["relatedSpdxElement"] for r in relationships
                 if r["spdxElementId"] == source and r["relationshipType"] == kind]
 
-    # Every package is a file of the release, with its checksum, and holds its programs.
+    # Every package is a file of the release, with its checksum, its format's purpose, and holds
+    # its programs.
     with open(f"{release}/SHA256SUMS", encoding="utf-8") as listed:
         checksums = {name.strip(): digest for digest, name in
                      (line.split(None, 1) for line in listed.read().splitlines())}
     in_sbom = set()
-    version = document["name"].removeprefix("temp-template-")
+    linked_checked = set()
     for package in document["packages"]:
         path = package.get("packageFileName")
         if path is None:
@@ -188,58 +228,82 @@ def main():
             fail(f"{path}: the SBOM's SHA256 {sha256} is not the file's, or not SHA256SUMS'")
         if package["SPDXID"] not in described:
             fail(f"{path}: not described by the document")
-        row = artifact_kinds.kind_of(os.path.basename(path), artifact_kinds.rows(version=version))
-        if row is None or package.get("primaryPackagePurpose") != row["purpose"]:
-            fail(f"{path}: the SBOM calls it {package.get('primaryPackagePurpose')}, the table "
-                 f"{row and row['purpose']}")
-        programs = programs_in(f"{release}/{path}") if row and row["scope"] == "build" else {}
+        file_format = format_of(f"{release}/{path}")
+        if package.get("primaryPackagePurpose") != PURPOSES.get(file_format):
+            fail(f"{path}: the SBOM calls it {package.get('primaryPackagePurpose')}, but it is "
+                 f"{'a file of the format ' + file_format if file_format else 'of no format known here'}, "
+                 f"{PURPOSES.get(file_format)}")
+        programs = programs_in(f"{release}/{path}") if file_format != "source" else []
         contained = related(package["SPDXID"], "CONTAINS")
-        names = sorted(os.path.basename(files[c]["fileName"]) for c in contained)
-        if names != sorted(programs):
-            fail(f"{path}: holds {sorted(programs)}, the SBOM says {names}")
-        for program in contained:
-            name = os.path.basename(files[program]["fileName"])
-            expected = {c["algorithm"]: c["checksumValue"] for c in files[program]["checksums"]}
-            actual = sums(programs.get(name, b""))
-            if any(expected[a] != actual[a] for a in expected):
-                fail(f"{path}: {name} is not the program of the SBOM's checksums")
+        listed_programs = sorted((os.path.basename(files[c]["fileName"]),
+                                  {x["algorithm"]: x["checksumValue"] for x in files[c]["checksums"]}["SHA256"])
+                                 for c in contained)
+        actual = sorted((name, hashlib.sha256(program).hexdigest()) for name, program in programs)
+        if listed_programs != actual:
+            fail(f"{path}: holds the programs {actual}, the SBOM says {listed_programs}")
+        by_sha256 = {hashlib.sha256(program).hexdigest(): program for _, program in programs}
         linked = {}
+        parts = {"temp-template"}
         for program in contained:
+            sums_listed = {c["algorithm"]: c["checksumValue"] for c in files[program]["checksums"]}
+            data = by_sha256.get(sums_listed["SHA256"])
+            if data is None or sums(data)["SHA1"] != sums_listed.get("SHA1"):
+                continue  # reported above
+            facts = program_facts(data)
+            if facts["kind"] is None:
+                fail(f"{path}: {files[program]['fileName']} is a program of no kind known here: {facts}")
+                continue
+            parts |= set(RUNTIMES_OF_KIND[facts["kind"]])
+            # What it links, as the program itself shows it.
+            if facts["interpreter"]:
+                expected = {("DYNAMIC_LINK", SHARED_LIBRARIES[n]) for n in facts["needed"]}
+            else:
+                expected = {("STATIC_LINK", r) for r in RUNTIMES_OF_KIND[facts["kind"]]}
+            said = {(kind, elements[r]["name"]) for kind in ["STATIC_LINK", "DYNAMIC_LINK"]
+                    for r in related(program, kind)}
+            if program not in linked_checked and said != expected:
+                fail(f"{files[program]['fileName']}: the SBOM says it links {sorted(said)}, the program "
+                     f"shows {sorted(expected)} (interpreter {facts['interpreter']}, needs {facts['needed']})")
+            linked_checked.add(program)
             for kind in ["STATIC_LINK", "DYNAMIC_LINK"]:
                 for runtime in related(program, kind):
                     linked[elements[runtime]["name"]] = (kind, elements[runtime])
+        expected_licence = {t for part in parts for t in LICENCES_OF[part]}
+        if set(package.get("licenseDeclared", "").split(" AND ")) != expected_licence:
+            fail(f"{path}: declared {package.get('licenseDeclared')!r}; what it holds is under "
+                 f"{' AND '.join(sorted(expected_licence))}")
         # Each runtime under its upstream name, its upstream version and its licence, and the
         # Debian source packages that carry them as the package itself says.
         sources = {}
         for kind, element in linked.values():
             name = element["name"]
-            if name not in UPSTREAM_LICENCES or element["licenseDeclared"] != UPSTREAM_LICENCES[name]:
+            if name not in LICENCES_OF or set(element["licenseDeclared"].split(" AND ")) != set(LICENCES_OF[name]):
                 fail(f"{path}: the runtime {name} with the licence {element['licenseDeclared']!r}")
+            if not re.fullmatch(r"\d+(\.\d+)+", element.get("versionInfo", "")):
+                fail(f"{path}: the runtime {name} has the version {element.get('versionInfo')!r}, no upstream version")
+            binaries = 0
             for ref in element.get("externalRefs", []):
                 match = re.fullmatch(r"pkg:deb/debian/([^@]+)@([^?]+)\?arch=(\S+)", ref["referenceLocator"])
                 if match and match.group(3) == "source":
                     sources[match.group(1)] = match.group(2)
-                elif match and element["versionInfo"] != re.sub(r"^\d+:", "", match.group(2)).split("-")[0]:
-                    fail(f"{path}: {name} {element['versionInfo']} is not the upstream version of {match.group(2)}")
+                elif match:
+                    binaries += 1
+                    if element["versionInfo"] != re.sub(r"^\d+:", "", match.group(2)).split("-")[0]:
+                        fail(f"{path}: {name} {element['versionInfo']} is not the upstream version of {match.group(2)}")
+            if binaries != 1:
+                fail(f"{path}: the runtime {name} names {binaries} Debian binary packages with their versions, not one")
         names = {n for n in linked}
-        if path.endswith(".deb"):
+        if file_format == "deb":
             built_using = run("dpkg-deb", "--field", f"{release}/{path}", "Static-Built-Using").decode().strip()
             if built_using:
                 if sources != entries(built_using) or not {"glibc", "libgcc"} <= names:
                     fail(f"{path}: the SBOM's runtimes {sorted(names)} of {sources}, the package's {built_using}")
             else:
                 depends = run("dpkg-deb", "--field", f"{release}/{path}", "Depends").decode().strip()
-                expected = {SHARED_LIBRARIES.get(n, n) for n in entries(depends)}
+                expected = {LIBRARY_PACKAGES.get(n, n) for n in entries(depends)}
                 if names != expected or {k for k, _ in linked.values()} != {"DYNAMIC_LINK"}:
                     fail(f"{path}: the SBOM's runtimes {sorted(names)}, the package's {sorted(expected)}")
-        elif path.endswith(".rpm"):
-            licence = run("rpm", "--query", "--package", "--queryformat", "%{LICENSE}",
-                          f"{release}/{path}").decode()
-            terms = {"MIT"} | {t for _, e in linked.values() if _ == "STATIC_LINK"
-                               for t in e["licenseDeclared"].split(" AND ")}
-            if terms != set(licence.split(" AND ")):
-                fail(f"{path}: License {licence!r}, the SBOM's runtimes say {sorted(terms)}")
-        elif path.endswith(".zip"):
+        elif file_format == "zip":
             toolchain = "x86-64" if "-x64" in path else "i686"
             expected = {}
             for binary in [f"g++-mingw-w64-{toolchain}-win32", f"mingw-w64-{toolchain}-dev"]:
@@ -249,12 +313,8 @@ def main():
             if sources != expected or names != {"libstdc++", "libgcc", "mingw-w64-runtime"}:
                 fail(f"{path}: the SBOM's runtimes {sorted(names)} of {sources}, the toolchain's {expected}")
 
-    # Every artifact that SHA256SUMS lists, as the table of artifact kinds names them.
-    version = document["name"].removeprefix("temp-template-")
-    table = artifact_kinds.rows(version=version)
-    shipped = {p for p in checksums if any(
-        os.path.normpath(os.path.dirname(p) or ".") == os.path.normpath(r["folder"])
-        and artifact_kinds.kind_of(os.path.basename(p), [r]) for r in table)}
+    # Every artifact that SHA256SUMS lists, by its name.
+    shipped = {p for p in checksums if ARTIFACT.fullmatch(os.path.basename(p))}
     if shipped - in_sbom:
         fail(f"shipped but not in the SBOM: {sorted(shipped - in_sbom)}")
     print(f"SBOM: {len(in_sbom)} packages, {len(files)} programs, "
