@@ -8,10 +8,12 @@ usage: binary_facts.py stripped PROGRAM...     fails, naming it, on one that is 
        binary_facts.py arm-cpu PROGRAM         a 32-bit ARM program's Tag_CPU_arch (v7, ...)
 """
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "..", "cmake", "scripts"))
+import tables  # noqa: E402 (the reader of the project's tables)
 
 
 def is_elf(path):
@@ -59,10 +61,8 @@ def elf_signature(path):
 
 
 def linux_targets(*columns):
-    """Rows of the table of Linux targets, the columns named, as linux_targets.sh reads it."""
-    output = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), *columns],
-                            check=True, capture_output=True, text=True).stdout
-    return [row.split() for row in output.split("\n") if row]
+    """Rows of the table of Linux targets, the columns named, as the project's reader gives them."""
+    return [[row[column] for column in columns] for row in tables.read("linux-targets")]
 
 
 def debian_architecture(path):
