@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Fails where a file of packaging/ or .ci/ names a Windows target by hand: any name of any row
 of the table of Windows targets (every column's value, and the wheel's platform as the module
-names it), as a word of its own, outside the table and the readers allowed to hold them. What
+names it), as a word of its own, outside the table and the readers allowed to hold them; a
+name that a Linux target shares, in the forms that say Windows. What
 names a target reads the table, so a new row reaches all of it and a changed name is one edit.
 
 usage: check_target_names.py SOURCE_DIR
@@ -47,8 +48,15 @@ for row in tables.read("windows-targets"):
 names = {value: where for value, where in names.items() if value not in SYSTEM_WORDS and value != "-"}
 if not names:
     sys.exit("check_target_names.py: the table of Windows targets has no names")
+# A name that a Linux target has too (arm64, Node.js's x64) is a Windows one only in the forms
+# that say Windows: the preset's and archive's windows-NAME, the npm package's win32-CPU.
+linux_names = {value for row in tables.read("linux-targets") for value in row.values()}
+forms = {}
+for value, where in names.items():
+    for form in ([f"windows-{value}", f"win32-{value}"] if value in linux_names else [value]):
+        forms[form] = where
 word = re.compile("|".join(rf"(?<![A-Za-z0-9_]){re.escape(v)}(?![A-Za-z0-9_])"
-                           for v in sorted(names, key=len, reverse=True)))
+                           for v in sorted(forms, key=len, reverse=True)))
 
 failures, checked = [], 0
 for path in files():
@@ -63,10 +71,10 @@ for path in files():
     for number, line in enumerate(text.split("\n"), 1):
         for match in word.finditer(line):
             failures.append(f"{path}:{number}: {match.group(0)}: names a Windows target by hand "
-                            f"({names[match.group(0)]} of cmake/windows-targets.txt); read the "
+                            f"({forms[match.group(0)]} of cmake/windows-targets.txt); read the "
                             "table (cmake/scripts/tables.py, cmake/modules/Tables.cmake)")
 for failure in failures:
     print(failure, file=sys.stderr)
-print(f"{checked} files of {' and '.join(FOLDERS)} against {len(names)} names of the Windows targets: "
+print(f"{checked} files of {' and '.join(FOLDERS)} against {len(forms)} names of the Windows targets: "
       f"{len(failures)} by hand")
 sys.exit(1 if failures or not checked else 0)
