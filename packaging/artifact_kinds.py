@@ -26,8 +26,6 @@ def read_table(table):
         sys.exit(str(error))
 
 
-
-
 def rows(table=None, version=None):
     """The table's rows, each a dict of column name to value."""
     result = read_table(table or os.environ.get("TEMP_TEMPLATE_ARTIFACT_KINDS") or TABLE)
