@@ -12,25 +12,18 @@ import fnmatch
 import os
 import sys
 
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "artifact-kinds.txt")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "scripts"))
+import tables  # noqa: E402 (the reader of the project's tables)
+
+TABLE = tables.TABLES["artifact-kinds"]
 
 
 def read_table(table):
-    """A table of this project's form (the artifact kinds, the Linux targets): lines of # are
-    comments, the first other line names the columns; each row a dict of column name to value."""
-    columns, result = None, []
-    with open(table, encoding="utf-8") as lines:
-        for line in lines:
-            if line.startswith("#") or not line.strip():
-                continue
-            values = line.split()
-            if columns is None:
-                columns = values
-                continue
-            if len(values) != len(columns):
-                sys.exit(f"{table}: the row of {values[0]} has {len(values)} columns, not {len(columns)}")
-            result.append(dict(zip(columns, values)))
-    return result
+    """The rows of a table of the project's form, each a dict of column name to value."""
+    try:
+        return tables.read(table)
+    except tables.TableError as error:
+        sys.exit(str(error))
 
 
 def rows(table=None, version=None):
@@ -92,13 +85,8 @@ def main(arguments):
             sys.exit(f"artifact_kinds.py: no option {option}")
     if not arguments:
         sys.exit(__doc__)
-    for row in rows(table, version):
-        if scope and row["scope"] != scope:
-            continue
-        missing = [c for c in arguments if c not in row]
-        if missing:
-            sys.exit(f"artifact_kinds.py: no column {missing[0]}")
-        print(" ".join(row[c] for c in arguments))
+    tables.print_columns([row for row in rows(table, version) if not scope or row["scope"] == scope],
+                         arguments, "artifact_kinds.py")
 
 
 if __name__ == "__main__":

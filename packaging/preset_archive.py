@@ -6,11 +6,13 @@ ships the very programs of the release, signed ones included."""
 import calendar
 import os
 import re
+import sys
 import tarfile
 import zipfile
 from pathlib import Path
 
-import artifact_kinds  # beside this file: the reader of the project's tables
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "cmake" / "scripts"))
+import tables  # noqa: E402 (the reader of the project's tables)
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 PROGRAMS = ("temp", "template")
@@ -27,32 +29,37 @@ class ArchiveError(Exception):
 
 def linux_targets():
     """The rows of the table of Linux targets, each a dict by column name."""
-    return artifact_kinds.read_table(SOURCE_DIR / "cmake" / "linux-targets.txt")
+    return tables.read("linux-targets")
+
+
+def windows_targets():
+    """The rows of the table of Windows targets, each a dict by column name."""
+    return tables.read("windows-targets")
 
 
 class PresetArchive:
-    """temp-template-VERSION-linux-DEBIAN.tar.gz or temp-template-VERSION-windows-BITS.zip."""
+    """temp-template-VERSION-linux-DEBIAN.tar.gz or temp-template-VERSION-windows-NAME.zip, of a
+    row of the tables of targets (self.target)."""
 
     def __init__(self, file):
         self.file = Path(file)
         match = re.fullmatch(
-            r"temp-template-([0-9][0-9A-Za-z.+~-]*)-(linux-[a-z0-9]+|windows-x86|windows-x64)"
-            r"\.(tar\.gz|zip)",
+            r"temp-template-([0-9][0-9A-Za-z.+~-]*)-(linux|windows)-([a-z0-9]+)\.(tar\.gz|zip)",
             self.file.name,
         )
         if not match:
             raise ArchiveError(
                 f"{self.file.name}: not the archive of a static build "
-                "(temp-template-VERSION-linux-ARCH.tar.gz or -windows-x86/x64.zip)"
+                "(temp-template-VERSION-linux-DEBIAN.tar.gz or -windows-NAME.zip)"
             )
-        self.version, self.platform, _ = match.groups()
-        self.system, self.architecture = self.platform.split("-")
-        self.target = None
-        if self.system == "linux":
-            rows = [r for r in linux_targets() if r["debian"] == self.architecture]
-            if not rows:
-                raise ArchiveError(f"{self.file.name}: {self.architecture} is not in the table of Linux targets")
-            self.target = rows[0]
+        self.version, self.system, self.architecture, _ = match.groups()
+        self.platform = f"{self.system}-{self.architecture}"
+        key, targets = ("debian", linux_targets) if self.system == "linux" else ("name", windows_targets)
+        rows = [r for r in targets() if r[key] == self.architecture]
+        if not rows:
+            raise ArchiveError(f"{self.file.name}: {self.architecture} is not in the table of "
+                               f"{self.system.capitalize()} targets")
+        self.target = rows[0]
         self.suffix = ".exe" if self.system == "windows" else ""
         self._members = self._read()
 

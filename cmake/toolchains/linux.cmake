@@ -7,9 +7,9 @@
 # try_compile reads this file again, in a project of its own that has no copy of our cache.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TEMP_TEMPLATE_DEBIAN_ARCHITECTURE)
 
-include("${CMAKE_CURRENT_LIST_DIR}/../modules/LinuxTargets.cmake")
-temp_template_linux_target(debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}" linux_target)
-if(NOT DEFINED linux_target_triplet)
+include("${CMAKE_CURRENT_LIST_DIR}/../modules/Tables.cmake")
+temp_template_table(linux-targets linux_target WHERE debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}")
+if(NOT linux_target_triplet)
     message(FATAL_ERROR "TEMP_TEMPLATE_DEBIAN_ARCHITECTURE names no row of linux-targets.txt: "
         "'${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}'")
 endif()

@@ -39,15 +39,18 @@ set(CPACK_DEBIAN_PACKAGE_REPLACES "${other_package}")
 set(CPACK_RPM_PACKAGE_NAME "${TEMP_TEMPLATE_PACKAGE_NAME}")
 set(CPACK_RPM_PACKAGE_CONFLICTS "${other_package}")
 
+include(Tables)
 if(WIN32)
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        set(CPACK_SYSTEM_NAME windows-x64)
-    else()
-        set(CPACK_SYSTEM_NAME windows-x86)
+    # The target's name in the table of Windows targets, by the processor its toolchain file
+    # sets; elsewhere, the processor's own.
+    temp_template_table(windows-targets windows_target WHERE processor "${CMAKE_SYSTEM_PROCESSOR}")
+    set(windows_name "${windows_target_name}")
+    if(NOT windows_name)
+        string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" windows_name)
     endif()
+    set(CPACK_SYSTEM_NAME "windows-${windows_name}")
     set(CPACK_GENERATOR ZIP)
 else()
-    include(LinuxTargets)
     # Debian's architecture names: a Linux cross build names its target's (the toolchain file's
     # TEMP_TEMPLATE_DEBIAN_ARCHITECTURE); natively, dpkg knows, and elsewhere the table of Linux
     # targets maps the processor to its name.
@@ -57,7 +60,7 @@ else()
             execute_process(COMMAND "${DPKG_EXECUTABLE}" --print-architecture
                 OUTPUT_VARIABLE TEMP_TEMPLATE_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
         else()
-            temp_template_linux_target(processor "${CMAKE_SYSTEM_PROCESSOR}" target)
+            temp_template_table(linux-targets target WHERE processor "${CMAKE_SYSTEM_PROCESSOR}")
             string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
             set(TEMP_TEMPLATE_DEBIAN_ARCHITECTURE "${target_debian}")
             if(NOT target_debian)
@@ -67,7 +70,7 @@ else()
     endif()
     # The target's names for rpm and for a container image's platform, from the same table;
     # none for an architecture that it lacks.
-    temp_template_linux_target(debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}" names)
+    temp_template_table(linux-targets names WHERE debian "${TEMP_TEMPLATE_DEBIAN_ARCHITECTURE}")
     set(TEMP_TEMPLATE_RPM_ARCHITECTURE "${names_rpm}")
     string(REPLACE "/" ";" oci_platform "${names_oci}/")
     list(GET oci_platform 0 TEMP_TEMPLATE_OCI_ARCHITECTURE)

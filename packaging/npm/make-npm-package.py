@@ -22,18 +22,19 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from preset_archive import NOTICES, PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets  # noqa: E402
+from preset_archive import NOTICES, PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets, windows_targets  # noqa: E402
 from package_metadata import metadata, programs_kind  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 NAME = "temp-template"
-WINDOWS = {"x86": "ia32", "x64": "x64"}  # Node.js's names of the Windows processors
+# Node.js's names of the systems (process.platform); each row of a table of targets names its processor.
+NODE_SYSTEMS = {"linux": "linux", "windows": "win32"}
 
 
 def platforms():
     """Every platform with a package, as Node.js names it: (system, cpu)."""
-    return [("linux", row["npm"]) for row in linux_targets() if row["npm"] != "-"] + [
-        ("win32", cpu) for cpu in WINDOWS.values()]
+    return [(NODE_SYSTEMS["linux"], row["npm"]) for row in linux_targets() if row["npm"] != "-"] + [
+        (NODE_SYSTEMS["windows"], row["npm"]) for row in windows_targets()]
 
 
 def package_name(system, cpu):
@@ -70,14 +71,11 @@ def pack(stage, output, epoch):
 
 def platform_package(archive_file, stage):
     archive = PresetArchive(archive_file)
-    if archive.system == "windows":
-        system, cpu = "win32", WINDOWS[archive.architecture]
-    elif archive.target["npm"] == "-":
-        print(f"make-npm-package: no package for linux-{archive.architecture}: Node.js has no "
+    if archive.target["npm"] == "-":
+        print(f"make-npm-package: no package for {archive.platform}: Node.js has no "
               "name for its processor")
         return None, None
-    else:
-        system, cpu = "linux", archive.target["npm"]
+    system, cpu = NODE_SYSTEMS[archive.system], archive.target["npm"]
     notices = archive.notices()
     # The licence of what the package holds, as an SPDX expression.
     fields = metadata(programs_kind(archive.system, archive.program(PROGRAMS[0])))

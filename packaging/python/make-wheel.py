@@ -15,7 +15,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from preset_archive import PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets  # noqa: E402
+from preset_archive import PROGRAMS, ArchiveError, PresetArchive, SOURCE_DIR, linux_targets, windows_targets  # noqa: E402
 from package_metadata import metadata as package_metadata, programs_kind  # noqa: E402
 
 from wheel.wheelfile import WheelFile  # noqa: E402 (Debian's python3-wheel)
@@ -23,9 +23,6 @@ from wheel.wheelfile import WheelFile  # noqa: E402 (Debian's python3-wheel)
 HERE = Path(__file__).resolve().parent
 NAME = "temp-template"
 MODULE = "temp_template"
-# The Windows platforms: the wheel's tag and the module's name for the platform, as
-# sysconfig.get_platform() gives it.
-WINDOWS = {"x86": ("win32", "win32"), "x64": ("win_amd64", "win-amd64")}
 
 
 def linux_platform(tag):
@@ -33,6 +30,12 @@ def linux_platform(tag):
     system: that one and musl's for the same processor; and the module's name for the platform."""
     architecture = tag.split("_", 3)[3]
     return [tag, f"musllinux_1_1_{architecture}"], f"linux-{architecture}"
+
+
+def windows_platform(tag):
+    """The tag of a Windows row, and the module's name for the platform, as
+    sysconfig.get_platform() gives it: the tag is that name with _ for - (the wheel format's rule)."""
+    return [tag], tag.replace("_", "-")
 
 
 class ModeKeepingWheelFile(WheelFile):
@@ -46,7 +49,7 @@ class ModeKeepingWheelFile(WheelFile):
 
 def supported_platforms():
     names = [linux_platform(row["wheel"])[1] for row in linux_targets() if row["wheel"] != "-"]
-    return names + [name for _, name in WINDOWS.values()]
+    return names + [windows_platform(row["wheel"])[1] for row in windows_targets()]
 
 
 def metadata(version, notices, programs):
@@ -78,8 +81,7 @@ def main():
         sys.exit(f"make-wheel: {error}")
     output = Path(sys.argv[2])
     if archive.system == "windows":
-        tag, platform = WINDOWS[archive.architecture]
-        tags = [tag]
+        tags, platform = windows_platform(archive.target["wheel"])
     elif archive.target["wheel"] == "-":
         print(f"make-wheel: no wheel for linux-{archive.architecture}: no platform tag that "
               "PyPI takes is true for it")

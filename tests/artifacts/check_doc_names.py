@@ -22,8 +22,8 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging"))
-from artifact_kinds import read_table  # noqa: E402 (the reader of the project's tables)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "scripts"))
+from tables import read as read_table  # noqa: E402 (the reader of the project's tables)
 
 # What is checked, and where each kind of name is made; a file that moves is one edit here.
 DOCUMENTS = ["README.md", "docs/*.md", "man/*.in", "packaging/README-windows.txt.in",
@@ -50,6 +50,7 @@ HOMES = {
     "cpack_config": "CPackConfig.cmake",
     "packaging": "packaging/modules/Packaging.cmake",
     "linux_targets": "cmake/linux-targets.txt",
+    "windows_targets": "cmake/windows-targets.txt",
     # What the release adds to the packages; and the table of artifact kinds, whose patterns
     # (VERSION for the version) name what its makers write.
     "release": "packaging/release",
@@ -284,8 +285,9 @@ version = cpack["CPACK_PACKAGE_VERSION"]
 packaging_text = read(HOMES["packaging"])
 architectures = {row[column] for row in read_table(os.path.join(source_dir, HOMES["linux_targets"]))
                  for column in ("debian", "rpm", "oci")}
-architectures |= set(re.findall(r"set\(CPACK_SYSTEM_NAME windows-(\w+)\)", packaging_text))
-systems = {"linux"} | ({"windows"} if "windows-" in packaging_text else set())
+windows_names = {row["name"] for row in read_table(os.path.join(source_dir, HOMES["windows_targets"]))}
+architectures |= windows_names
+systems = {"linux"} | ({"windows"} if windows_names and "windows-" in packaging_text else set())
 archive_extensions = {"TGZ": ".tar.gz", "ZIP": ".zip"}
 
 

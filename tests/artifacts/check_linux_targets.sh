@@ -37,7 +37,7 @@ expected() {
 
 rpm_architectures=$(sed -n 's/^arch_canon:[[:space:]]*\([^:]*\):.*/\1/p' "$rpmrc")
 [ -n "$rpm_architectures" ] || { echo "no arch_canon in $rpmrc" >&2; exit 1; }
-rows=$("$here/../linux_targets.sh" debian triplet processor qemu elf link rpm oci wheel npm) || exit 1
+rows=$("$here/../../cmake/scripts/tables.py" linux-targets debian triplet processor qemu elf link rpm oci wheel npm) || exit 1
 echo "$rows" | {
     while read -r debian triplet processor qemu elf link rpm oci wheel npm; do
         names=$(expected "$debian")

@@ -16,7 +16,7 @@ archive_platform() {
     linux-*)
         tar -xzf "$archive" -C "$folder"
         suffix=
-        read -r wheel_tag npm_cpu qemu <<<"$("$(dirname "${BASH_SOURCE[0]}")/../linux_targets.sh" debian wheel npm qemu |
+        read -r wheel_tag npm_cpu qemu <<<"$("$(dirname "${BASH_SOURCE[0]}")/../../cmake/scripts/tables.py" linux-targets debian wheel npm qemu |
             awk -v a="${platform#linux-}" '$1 == a { print $2, $3, $4 }')"
         npm_os=linux
         [ "$npm_cpu" != - ] || npm_os=-

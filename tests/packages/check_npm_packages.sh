@@ -54,7 +54,7 @@ check_npm_install "$install" "$package" || exit 1
 echo "$(basename "${platform_tarball[0]}"): $(stat -c %s "${platform_tarball[0]}") bytes, with the main package" \
     "$(stat -c %s "${main[0]}") bytes, installed with no registry in $took ms; node_modules/.bin links to the archive's programs"
 if [ ${#emulator[@]} -eq 0 ]; then
-    expected=$("$here/../linux_targets.sh" npm | awk '$1 != "-" { printf "temp-template-linux-%s ", $1 }')
+    expected=$("$here/../../cmake/scripts/tables.py" linux-targets npm | awk '$1 != "-" { printf "temp-template-linux-%s ", $1 }')
     INSTALL_DIR=$install PLATFORM_PACKAGE=$package EXPECTED_PACKAGES="${expected}temp-template-win32-ia32 temp-template-win32-x64" \
         node --test "$here/npm_module.test.js"
 fi

@@ -31,7 +31,7 @@ for archive in "${archives[@]}"; do
     case $platform in
     "linux-$host") ;;
     linux-*)
-        qemu=$("$here/../linux_targets.sh" debian qemu | awk -v a="${platform#linux-}" '$1 == a { print $2 }')
+        qemu=$("$here/../../cmake/scripts/tables.py" linux-targets debian qemu | awk -v a="${platform#linux-}" '$1 == a { print $2 }')
         emulator=("qemu-$qemu-static")
         ;;
     windows-*) emulator=("$source_dir/cmake/toolchains/run-under-wine" "$wine_prefix") ;;
