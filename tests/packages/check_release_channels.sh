@@ -9,11 +9,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
-release=$(cd "$1" && pwd) work=$2
-rm -rf "$work" && mkdir -p "$work"
-work=$(cd "$work" && pwd)
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
+# shellcheck source=tests/packages/package_check_arguments.sh
+. "$here/package_check_arguments.sh"
+package_check_arguments "RELEASE-DIR WORK-DIR" "$@"
 wine_prefix=$work/wine-prefix
-trap '"$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"' EXIT
+cleanup_first() { "$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"; }
+cleanup_on_exit
 host=$(dpkg --print-architecture)
 
 shopt -s nullglob
