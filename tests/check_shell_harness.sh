@@ -18,9 +18,9 @@ for file in $(find "$source_dir/tests" "$source_dir/.ci" -type f | LC_ALL=C sort
     esac
     checked=$((checked + 1))
     where=${file#"$source_dir/"}
-    # Outside comments: "fail() {", "trap ... EXIT" or "trap ... 0", "$(mktemp)", "$(mktemp -d)".
+    # Outside comments: "fail() {" or "function fail", "trap ... EXIT" or "trap ... 0", "$(mktemp)", "$(mktemp -d)".
     lines=$(grep -nE \
-        -e '^[[:space:]]*(function[[:space:]]+)?fail[[:space:]]*\(\)' \
+        -e '^[[:space:]]*(function[[:space:]]+fail([[:space:]]|\(|$)|fail[[:space:]]*\([[:space:]]*\))' \
         -e '^[^#]*(^|[^[:alnum:]_-])trap[[:space:]].*[[:space:]](EXIT|0)[[:space:]]*($|;|\)|&|\|)' \
         -e '^[^#]*\$\(mktemp( -d)?\)' "$file")
     [ -n "$lines" ] || continue

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # release: set by package_check_arguments
 # A release's wheels and npm packages as users install them, offline, for every platform of
 # its archives: check_wheels.sh and check_npm_packages.sh for each, its programs run under
 # qemu-user or wine where it is not this machine's; check_npm_registry.sh over all of them;
