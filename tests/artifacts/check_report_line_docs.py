@@ -9,7 +9,7 @@ what the programs print between the name and the reason, or that ends with one o
 
 usage: check_report_line_docs.py linux|windows SOURCE-DIR PROGRAM... [--document FILE]...
            [-- EMULATOR...]
-The documents are README.md, docs/*.md, man/*.in and packaging/*.in of SOURCE-DIR, and each
+The documents are README.md, docs/**/*.md, man/*.in and packaging/*.in of SOURCE-DIR, and each
 FILE (the rendered man pages); for windows, those whose name says windows.
 """
 
@@ -72,7 +72,7 @@ def real_lines(system, programs, emulator):
 
 def documents(system, source_dir, extra):
     source = Path(source_dir)
-    files = [source / "README.md", *sorted(source.glob("docs/*.md")),
+    files = [source / "README.md", *sorted(source.glob("docs/**/*.md")),
              *sorted(source.glob("man/*.in")), *sorted(source.glob("packaging/*.in")),
              *map(Path, extra)]
     if system == "windows":
