@@ -4,11 +4,16 @@
 # harness (tests/harness.sh: fail, expect, the work folder removed on exit, cleanup_first),
 # cpack into that folder, unpacking, and the questions every format asks of its programs:
 # stripped, built for which architecture, and does the black-box suite pass on them.
-# Sets: here (the check's folder, one below tests/), work (the work folder, once work_folder has run).
+# Sets: here (the check's folder), work (the work folder, once work_folder has run).
 
 here=$(cd "$(dirname "$0")" && pwd)
+# A sourced file cannot know its own path in sh: the harness as seen from a check under tests/,
+# in tests/ itself or in .ci/.
+for harness in "$here/../harness.sh" "$here/harness.sh" "$here/../tests/harness.sh"; do
+    [ ! -f "$harness" ] || break
+done
 # shellcheck source=tests/harness.sh
-. "$here/../harness.sh"
+. "$harness"
 
 # Makes the package of cpack's GENERATOR from CONFIG into the work folder; sets package to it.
 cpack_into() { # CONFIG GENERATOR SUFFIX [CPACK-ARGUMENT...]
