@@ -7,6 +7,8 @@
 # usage: require_tools.sh COMMAND:DEBIAN-PACKAGE... -- CHECK [ARGUMENT...]
 #   COMMAND may be python3/MODULE: a module that the checks' Python must import (TEMP_TEMPLATE_PYTHON,
 #   as configure found it; python3 without it).
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/harness.sh"
 missing=""
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
     tool=${1%%:*}
@@ -19,11 +21,7 @@ done
 [ $# -gt 0 ] || { echo "usage: require_tools.sh COMMAND:PACKAGE... -- CHECK [ARGUMENT...]" >&2; exit 2; }
 shift
 if [ -n "$missing" ]; then
-    if [ -n "${CI:-}" ]; then
-        echo "missing under CI:$missing" >&2
-        exit 1
-    fi
-    echo "skipped: needs$missing"
-    exit 77
+    [ -z "${CI:-}" ] || fail "missing under CI:$missing"
+    skip "needs$missing"
 fi
 exec "$@"

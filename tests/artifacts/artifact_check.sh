@@ -1,31 +1,19 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=sh disable=SC2034 # sourced: sets what the checks use
-# What the checks of packages, the image and the .zip share, sourced by each (". lib"): a work
-# folder removed on exit, failing with a message, cpack into that folder, unpacking, and the
-# questions every format asks of its programs: stripped, built for which architecture, and
-# does the black-box suite pass on them.
-# Sets: here (this folder), work (the work folder, once work_folder has run).
+# What the checks of packages, the image and the .zip share, sourced by each (". lib"): the
+# harness (tests/harness.sh: fail, expect, the work folder removed on exit, cleanup_first),
+# cpack into that folder, unpacking, and the questions every format asks of its programs:
+# stripped, built for which architecture, and does the black-box suite pass on them.
+# Sets: here (the check's folder), work (the work folder, once work_folder has run).
 
 here=$(cd "$(dirname "$0")" && pwd)
-
-fail() { # MESSAGE
-    echo "$*" >&2
-    exit 1
-}
-
-# The work folder, under PARENT (default: the system's temporary folder), removed on exit;
-# a check with more to undo first defines cleanup_first, which the exit runs before.
-work_folder() { # [PARENT]
-    if [ -n "${1:-}" ]; then work=$(mktemp -d "$1/artifact-check.XXXXXX"); else work=$(mktemp -d); fi
-    trap 'artifact_cleanup' EXIT
-    trap 'exit 1' INT TERM
-}
-artifact_cleanup() {
-    code=$?
-    if command -v cleanup_first >/dev/null 2>&1; then cleanup_first || code=1; fi
-    rm -rf "$work"
-    exit "$code"
-}
+# A sourced file cannot know its own path in sh: the harness as seen from a check under tests/,
+# in tests/ itself or in .ci/.
+for harness in "$here/../harness.sh" "$here/harness.sh" "$here/../tests/harness.sh"; do
+    [ ! -f "$harness" ] || break
+done
+# shellcheck source=tests/harness.sh
+. "$harness"
 
 # Makes the package of cpack's GENERATOR from CONFIG into the work folder; sets package to it.
 cpack_into() { # CONFIG GENERATOR SUFFIX [CPACK-ARGUMENT...]
@@ -62,11 +50,6 @@ package_names() { # static|dynamic
         dynamic) name=temp-template-dynamic other=temp-template ;;
         *) name=temp-template other=temp-template-dynamic ;;
     esac
-}
-
-# Fails with "WHAT ACTUAL, expected EXPECTED" unless they are the same.
-expect() { # WHAT ACTUAL EXPECTED
-    [ "$2" = "$3" ] || fail "$1 $2, expected $3"
 }
 
 # binary_facts.py, with the interpreter that has its parsers (require_tools.sh checks it).

@@ -12,11 +12,8 @@ set -uo pipefail
 bound=$1
 shift
 step=4 # KiB: a page
-failures=0
-fail() {
-    echo "$*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
 
 # Runs the program with LIMIT KiB of address space; sets output and status.
 run_with() { # PROGRAM LIMIT
@@ -37,13 +34,13 @@ while [ $# -ge 2 ]; do
         if [ "$status" = 0 ] && [ "$output" = "$text" ]; then
             least=${least:-$limit}
         elif [ -n "$output" ] || [ "$status" = 0 ]; then
-            fail "$name: with $limit KiB of address space, wrote [$output] and ended with status $status"
+            fail_later "$name: with $limit KiB of address space, wrote [$output] and ended with status $status"
         elif [ -n "$least" ]; then
-            fail "$name: fails with $limit KiB (status $status), though it started with $least KiB"
+            fail_later "$name: fails with $limit KiB (status $status), though it started with $least KiB"
         fi
     done
     if [ -z "$least" ] || [ "$status" != 0 ]; then
-        fail "$name: does not start with $bound KiB of address space"
+        fail_later "$name: does not start with $bound KiB of address space"
     else
         echo "$name: starts with $least KiB of address space and every larger limit (bound $bound KiB)"
     fi

@@ -10,13 +10,10 @@ set -u
 link=$1
 source_dir=$2
 shift 2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-status=0
-fail() {
-    printf '%s\n' "$*" >&2
-    status=1
-}
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+work_folder
+scratch=$work
 for pair in "$@"; do
     program=${pair%%=*}
     source=${pair#*=}
@@ -34,7 +31,7 @@ for pair in "$@"; do
         run_status=$?
         printf '%s' "$expected" >"$scratch/expected"
         if [ "$run_status" != 0 ] || ! cmp -s "$scratch/out" "$scratch/expected"; then
-            fail "$program under valgrind --tool=$tool: status $run_status, output" \
+            fail_later "$program under valgrind --tool=$tool: status $run_status, output" \
                 "'$(cat "$scratch/out")', expected status 0 and '$expected'; valgrind said:" \
                 "$(tail -n 5 "$scratch/err")"
         fi
@@ -43,7 +40,7 @@ for pair in "$@"; do
     found=$(gdb -batch -nx -ex 'info functions ^main' "$program" 2>&1)
     printf '%s\n' "$found" | awk -v file="File $source:" -v main="$line:\tint main();" '
         /^File / { in_file = ($0 == file) } in_file && $0 == main { found = 1 } END { exit !found }' ||
-        fail "gdb on $program: '$found', expected int main() at line $line of $source"
+        fail_later "gdb on $program: '$found', expected int main() at line $line of $source"
 done
-[ "$status" = 0 ] && echo "valgrind ran and gdb read: $*"
-exit "$status"
+[ "$failures" -eq 0 ] && echo "valgrind ran and gdb read: $*"
+finish

@@ -61,11 +61,9 @@ awk -v out="$work/blocks" '
     { previous = $0 }
 ' README.md "${documents[@]}"
 
-failures=0 skipped=0 ran=0
-fail() { # WHERE MESSAGE
-    echo "$1: $2" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+skipped=0 ran=0
 # A block's text with VERSION filled in where it is a placeholder of a name, not CMake's keyword.
 filled() { sed "s/\([-_:=v]\)VERSION/\1$version/g" "$work/blocks/$1"; }
 # The command of a language, and its Debian package.
@@ -82,10 +80,10 @@ tool_of() {
 have_tool() { # WHERE LANGUAGE
     local tool
     tool=$(tool_of "$2")
-    [ -n "$tool" ] || { fail "$1" "no way to run a block of language '$2'"; return 1; }
+    [ -n "$tool" ] || { fail_later_at "$1" "no way to run a block of language '$2'"; return 1; }
     command -v "${tool%%:*}" >/dev/null && return 0
     if [ -n "${CI:-}" ]; then
-        fail "$1" "needs ${tool%%:*} (package ${tool#*:}), missing under CI"
+        fail_later_at "$1" "needs ${tool%%:*} (package ${tool#*:}), missing under CI"
     else
         echo "$1: skipped: needs ${tool%%:*} (package ${tool#*:})"
         skipped=$((skipped + 1))
@@ -109,7 +107,7 @@ run_logged() { # WHERE COMMAND...: runs it; in the suite its output is shown onl
     else
         local status=$?
         [ "$mode" = ci ] || cat "$log" >&2
-        fail "$where" "failed with status $status"
+        fail_later_at "$where" "failed with status $status"
     fi
 }
 
@@ -121,9 +119,9 @@ while IFS=$'\t' read -r n file line language marker; do
     case $kind in
     suite) suite_blocks+=("$n") ;;
     ci)
-        [ -n "$argument" ] || fail "$where" "'doc-test: ci' names no step"
+        [ -n "$argument" ] || fail_later_at "$where" "'doc-test: ci' names no step"
         if [ "$mode" = suite ] && ! grep -q "check_doc_commands.sh ci $argument\\b" .ci/run; then
-            fail "$where" "no step of .ci/run runs 'check_doc_commands.sh ci $argument'"
+            fail_later_at "$where" "no step of .ci/run runs 'check_doc_commands.sh ci $argument'"
         fi
         [ "$mode" = ci ] && [ "$argument" = "$step" ] && ci_blocks+=("$n")
         # The commit that a FetchContent example names must be one of this repository's, where
@@ -132,26 +130,26 @@ while IFS=$'\t' read -r n file line language marker; do
         if [ "$mode" = suite ] && [ -n "$commit" ] && [ -d .git ] && command -v git >/dev/null &&
             [ "$(git rev-parse --is-shallow-repository 2>/dev/null)" = false ] &&
             ! git cat-file -e "$commit^{commit}" 2>/dev/null; then
-            fail "$where" "names commit $commit, which this repository does not hold"
+            fail_later_at "$where" "names commit $commit, which this repository does not hold"
         fi
         ;;
     .ci/run)
         # Each command, without its comment, as a line of .ci/run.
         while IFS= read -r command; do
             grep -qxF -- "$command" <(sed 's/^[[:space:]]*//' .ci/run) ||
-                fail "$where" ".ci/run has no line '$command'"
+                fail_later_at "$where" ".ci/run has no line '$command'"
         done < <(sed -e 's/[[:space:]]\{1,\}#.*$//' -e '/^#/d' -e '/^[[:space:]]*$/d' "$work/blocks/$n")
         ;;
     script)
-        { [ -n "$argument" ] && [ -f "$argument" ]; } || fail "$where" "'doc-test: script' names no file of the tree"
-        grep -qF -- "$argument" .ci/run || fail "$where" ".ci/run never calls $argument"
+        { [ -n "$argument" ] && [ -f "$argument" ]; } || fail_later_at "$where" "'doc-test: script' names no file of the tree"
+        grep -qF -- "$argument" .ci/run || fail_later_at "$where" ".ci/run never calls $argument"
         ;;
     "")
         if [ "$language" != text ] && ! head -n 1 "$work/blocks/$n" | grep -q 'Not run by CI: .'; then
-            fail "$where" "a command block that nothing runs: mark it (see tests/artifacts/check_doc_commands.sh)"
+            fail_later_at "$where" "a command block that nothing runs: mark it (see tests/artifacts/check_doc_commands.sh)"
         fi
         ;;
-    *) fail "$where" "unknown marker 'doc-test: $marker'" ;;
+    *) fail_later_at "$where" "unknown marker 'doc-test: $marker'" ;;
     esac
 done <"$work/blocks/index"
 
@@ -180,7 +178,7 @@ run_suite_block() { # N
         ;;
     ?*)
         dir=$work/project-$argument
-        [ -d "$dir" ] || { fail "$where" "no block before it is a file of project '$argument'"; return 0; }
+        [ -d "$dir" ] || { fail_later_at "$where" "no block before it is a file of project '$argument'"; return 0; }
         for tool_language in ${project_languages[$argument]:-}; do
             have_tool "$where" "$tool_language" || return 0
         done
@@ -199,7 +197,7 @@ run_suite_block() { # N
         ;;
     python) filled "$n" >"$dir/block.py" && run_logged "$where" bash -c 'cd "$1" && python3 block.py' _ "$dir" ;;
     js) filled "$n" >"$dir/block.js" && run_logged "$where" bash -c 'cd "$1" && node block.js' _ "$dir" ;;
-    *) fail "$where" "the suite runs no '$language' block" ;;
+    *) fail_later_at "$where" "the suite runs no '$language' block" ;;
     esac
 }
 
@@ -215,16 +213,16 @@ run_without_tests() { # N WHERE FOLDER
                  if (/^endforeach\(/) { if (!tests) printf "%s", held; inside = 0; tests = 0 }; next }
         { print }' "$dir/CMakeLists.txt" >"$copy/CMakeLists.txt"
     if cmp -s "$dir/CMakeLists.txt" "$copy/CMakeLists.txt" || grep -q add_test "$copy/CMakeLists.txt"; then
-        fail "$where" "could not take the tests out of its CMakeLists.txt"
+        fail_later_at "$where" "could not take the tests out of its CMakeLists.txt"
         return 0
     fi
     log=$work/block-$n-without-tests.log
     if bash -c 'cd "$1" && bash -e "$2"' _ "$copy" "$work/block-$n.sh" >"$log" 2>&1; then
         cat "$log" >&2
-        fail "$where" "passed with the tests taken out of its CMakeLists.txt"
+        fail_later_at "$where" "passed with the tests taken out of its CMakeLists.txt"
     elif ! grep -q 'No tests were found' "$log"; then
         cat "$log" >&2
-        fail "$where" "with the tests taken out, failed for another reason than finding none"
+        fail_later_at "$where" "with the tests taken out, failed for another reason than finding none"
     else
         echo "$where: fails with the tests taken out, as it should"
         ran=$((ran + 1))
@@ -257,7 +255,7 @@ run_ci_block() { # N
         run_logged "$where" bash -c 'cd "$1" && bash -e "$2"' _ "$source_dir/${folder:-.}" "$dir/block.sh"
         ;;
     cmake) run_fetchcontent_block "$n" "$where" "$dir" ;;
-    *) fail "$where" "CI runs no '$language' block" ;;
+    *) fail_later_at "$where" "CI runs no '$language' block" ;;
     esac
 }
 
@@ -266,7 +264,7 @@ run_ci_block() { # N
 # as written only where the clone carries it, never by one made for the check.
 run_fetchcontent_block() { # N WHERE FOLDER
     local n=$1 where=$2 dir=$3 tag block file run=""
-    [ -n "$repository" ] || { fail "$where" "needs the repository to fetch from"; return 0; }
+    [ -n "$repository" ] || { fail_later_at "$where" "needs the repository to fetch from"; return 0; }
     tag=$(sed -n 's/^ *GIT_TAG \([^ )]*\).*/\1/p' "$work/blocks/$n")
     if ! [[ $tag =~ ^[0-9a-f]{40}$ ]] &&
         ! git -C "$repository" rev-parse -q --verify "refs/tags/$tag" >/dev/null; then
@@ -275,7 +273,7 @@ run_fetchcontent_block() { # N WHERE FOLDER
                 "checked as written once it is (docs/packaging.md, Releasing)"
             skipped=$((skipped + 1))
         else
-            fail "$where" "the repository has no tag $tag"
+            fail_later_at "$where" "the repository has no tag $tag"
         fi
         return 0
     fi
@@ -287,7 +285,7 @@ run_fetchcontent_block() { # N WHERE FOLDER
         esac
     done < <(awk -F '\t' '$5 ~ /^suite / { print }' "$work/blocks/index")
     if [ -z "$run" ] || ! grep -q '^find_package(temp-template ' "$dir/CMakeLists.txt" 2>/dev/null; then
-        fail "$where" "no CMake example project with find_package(temp-template) to take it"
+        fail_later_at "$where" "no CMake example project with find_package(temp-template) to take it"
         return 0
     fi
     filled "$n" | sed "s|$placeholder_url|$repository|" >"$dir/fetchcontent.cmake"
@@ -301,7 +299,7 @@ if [ "$mode" = suite ]; then
     export PATH="$programs_dir:$PATH"
     # As installed for the user; a Go of its own caches and no toolchain download.
     cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-        { cat "$work/install.log" >&2; fail "$build_dir" "cmake --install failed"; }
+        { cat "$work/install.log" >&2; fail_later_at "$build_dir" "cmake --install failed"; }
     export CMAKE_PREFIX_PATH=$work/prefix
     export GOCACHE=$work/go-cache GOPATH=$work/go-path GOFLAGS=-modcacherw GOTOOLCHAIN=local
     declare -A project_languages=()
@@ -311,7 +309,7 @@ else
     for n in "${ci_blocks[@]}"; do run_ci_block "$n"; done
     # Nothing of podman's left running or mounted.
     if [ "$podman_used" = 1 ]; then podman system reset --force >/dev/null 2>&1 || true; fi
-    [ "${#ci_blocks[@]}" -gt 0 ] || fail "$step" "no block is marked 'doc-test: ci $step'"
+    [ "${#ci_blocks[@]}" -gt 0 ] || fail_later_at "$step" "no block is marked 'doc-test: ci $step'"
 fi
 
 echo "command blocks: $ran passed, $skipped skipped, $failures failed"

@@ -15,11 +15,8 @@
 set -u
 here=$(dirname "$0")
 rpmrc=$1
-status=0
-fail() {
-    echo "$debian: $*" >&2
-    status=1
-}
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
 
 # Debian name: rpm name, Go platform, uname -m, Node.js's process.arch (- where it has none).
 expected() {
@@ -40,42 +37,43 @@ rpm_architectures=$(sed -n 's/^arch_canon:[[:space:]]*\([^:]*\):.*/\1/p' "$rpmrc
 rows=$("$here/../../cmake/scripts/tables.py" linux-targets debian triplet processor qemu elf link rpm oci wheel npm) || exit 1
 echo "$rows" | {
     while read -r debian triplet processor qemu elf link rpm oci wheel npm; do
+        fail_prefix="$debian: "
         names=$(expected "$debian")
-        [ -n "$names" ] || { fail "no names known to this test: add them above"; continue; }
+        [ -n "$names" ] || { fail_later "no names known to this test: add them above"; continue; }
         set -- $names
-        [ "$rpm" = "$1" ] || fail "rpm $rpm, expected $1"
-        echo "$rpm_architectures" | grep -qx "$rpm" || fail "rpm knows no architecture $rpm"
-        [ "$oci" = "$2" ] || fail "oci $oci, expected $2"
-        [ "$processor" = "$3" ] || fail "processor $processor, expected $3"
-        [ "$npm" = "$4" ] || fail "npm $npm, expected $4"
+        [ "$rpm" = "$1" ] || fail_later "rpm $rpm, expected $1"
+        echo "$rpm_architectures" | grep -qx "$rpm" || fail_later "rpm knows no architecture $rpm"
+        [ "$oci" = "$2" ] || fail_later "oci $oci, expected $2"
+        [ "$processor" = "$3" ] || fail_later "processor $processor, expected $3"
+        [ "$npm" = "$4" ] || fail_later "npm $npm, expected $4"
         case $wheel in
             - | manylinux_[0-9]*_[0-9]*_"$processor") ;;
-            *) fail "wheel $wheel, not manylinux_X_Y_$processor" ;;
+            *) fail_later "wheel $wheel, not manylinux_X_Y_$processor" ;;
         esac
 
         gnu_type=$(dpkg-architecture -a "$debian" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-        [ "$triplet" = "$gnu_type" ] || fail "triplet $triplet, dpkg says $gnu_type"
+        [ "$triplet" = "$gnu_type" ] || fail_later "triplet $triplet, dpkg says $gnu_type"
         bits=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_BITS 2>/dev/null)
         endian=$(dpkg-architecture -a "$debian" -qDEB_HOST_ARCH_ENDIAN 2>/dev/null)
         order=MSB
         [ "$endian" = little ] && order=LSB
         case $elf in
             "ELFCLASS$bits,ELFDATA2$order,"*) ;;
-            *) fail "elf $elf, dpkg says $bits bits, $endian endian" ;;
+            *) fail_later "elf $elf, dpkg says $bits bits, $endian endian" ;;
         esac
 
         if [ -d /usr/libexec/qemu-binfmt ] || command -v qemu-aarch64-static >/dev/null; then
             [ "$debian" = "$(dpkg --print-architecture)" ] || command -v "qemu-$qemu-static" >/dev/null ||
-                fail "no qemu-$qemu-static"
+                fail_later "no qemu-$qemu-static"
         fi
 
         for libc in "/usr/$triplet/lib" "/usr/lib/$triplet"; do
             [ -f "$libc/crt1.o" ] || continue
             has_rcrt1=static
             [ -f "$libc/rcrt1.o" ] && has_rcrt1=static-pie
-            [ "$link" = "$has_rcrt1" ] || fail "link $link, yet the C library in $libc makes it $has_rcrt1"
+            [ "$link" = "$has_rcrt1" ] || fail_later "link $link, yet the C library in $libc makes it $has_rcrt1"
             break
         done
     done
-    exit "$status"
+    finish
 } && echo "every row as dpkg, rpm, Go and the C libraries name it"

@@ -5,8 +5,9 @@
 # usage: check_missing_maker.sh SOURCE-DIR
 set -eu
 source=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+work_folder
 mkdir "$work/table"
 cp "$source/packaging/artifact-kinds.txt" "$work/table/"
 ln -s "$source/packaging/makers" "$work/table/makers"

@@ -11,13 +11,11 @@ cd "$source"
 preset=${1:-default}
 # Outside the source tree, whose folder another user may not enter: the comparison's second
 # build reads the table and its makers as another user.
-work=$(mktemp -d)
+# shellcheck source=tests/harness.sh
+. tests/harness.sh
+fail_prefix="check_new_kind: "
+work_folder
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "check_new_kind: $*" >&2
-    exit 1
-}
 
 # The scratch table: the real rows and makers, and one kind more.
 mkdir -p "$work/table/makers"

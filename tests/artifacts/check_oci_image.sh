@@ -149,8 +149,7 @@ if ! podman_private info >"$work/podman-info.log" 2>&1; then
     fi
     reason=$(tail -n 1 "$work/podman-info.log")
     [ -d /sys/fs/cgroup ] || reason="no cgroup file system at /sys/fs/cgroup ($reason)"
-    echo "skipped: podman cannot run here: $reason"
-    exit 77
+    skip "podman cannot run here: $reason"
 fi
 loaded=$(podman_private load --quiet --input "$image")
 echo "$loaded"

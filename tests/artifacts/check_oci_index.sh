@@ -7,10 +7,8 @@
 set -eu
 index=$1
 shift
-fail() {
-    echo "$*" >&2
-    exit 1
-}
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
 
 raw=$(skopeo inspect --raw "oci-archive:$index")
 echo "$raw" | grep -q '"mediaType" : "application/vnd.oci.image.index.v1+json"' ||

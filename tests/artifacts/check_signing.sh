@@ -9,8 +9,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 python=$1
 timestamp_server=$2
 shift 2
-signer=$(mktemp -d)
-trap 'kill "$(cat "$signer/timestamp_server.pid" 2>/dev/null)" 2>/dev/null || true; rm -rf "$signer"' EXIT
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
+work_folder
+signer=$work
+cleanup_first() { kill "$(cat "$signer/timestamp_server.pid" 2>/dev/null)" 2>/dev/null || true; }
 
 url=$("$here/make_test_signer.sh" "$signer" "$python" "$timestamp_server")
 "$here/check_windows_zip.sh" -s "$signer" "$@"

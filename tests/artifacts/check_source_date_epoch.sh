@@ -13,10 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 mkdir -p "$1"
 scratch=$(cd "$1" && pwd)
-fail() {
-    echo "SOURCE_DATE_EPOCH: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
+fail_prefix="SOURCE_DATE_EPOCH: "
 
 changelog_epoch=$(env -u SOURCE_DATE_EPOCH "$here/../release_epoch.sh")
 SOURCE_DATE_EPOCH=$((changelog_epoch - (365 + 31 + 1) * 86400 - 3723))

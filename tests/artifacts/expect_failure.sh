@@ -5,9 +5,12 @@
 # the tools break with it), and no other.
 # usage: expect_failure.sh MESSAGE... -- COMMAND...
 set -u
-messages=$(mktemp)
-errors=$(mktemp)
-trap 'rm -f "$messages" "$errors"' EXIT
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+work_folder
+messages=$work/messages
+errors=$work/errors
+: >"$messages"
 while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
     printf '%s\n' "$1" >>"$messages"
     shift

@@ -12,8 +12,11 @@ name=${2:-temp-template release test}
 created=${3:-20010101T000000}
 usage=${4:-sign}
 expires=${5:-never}
-home=$(mktemp -d)
-trap 'gpgconf --homedir "$home" --kill all 2>/dev/null; rm -rf "$home"' EXIT
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+work_folder
+home=$work
+cleanup_first() { gpgconf --homedir "$home" --kill all 2>/dev/null || true; }
 gpg() {
     command gpg --homedir "$home" --batch --quiet --pinentry-mode loopback \
         --passphrase-file "$dir/passphrase" --faked-system-time "$created!" "$@" 2>/dev/null

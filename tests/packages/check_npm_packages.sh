@@ -10,15 +10,19 @@
 # usage: check_npm_packages.sh TARBALLS-DIR ARCHIVE WORK-DIR [EMULATOR...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tarballs=$(cd "$1" && pwd) archive=$2 work=$3
-shift 3
-emulator=("$@")
 python=${TEMP_TEMPLATE_PYTHON:-/usr/bin/python3}
 # shellcheck source=SCRIPTDIR/archive_platform.sh
 . "$here/archive_platform.sh"
 # shellcheck source=SCRIPTDIR/npm_install.sh
 . "$here/npm_install.sh"
-fail() { echo "check_npm_packages: $*" >&2; exit 1; }
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
+fail_prefix="check_npm_packages: "
+# shellcheck source=tests/packages/package_check_arguments.sh
+. "$here/package_check_arguments.sh"
+package_check_arguments "TARBALLS-DIR ARCHIVE WORK-DIR [EMULATOR...]" "$@"
+shift "$arguments_read"
+emulator=("$@")
 
 archive_platform "$archive" "$work/archive"
 shopt -s nullglob

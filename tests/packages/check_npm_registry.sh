@@ -9,17 +9,19 @@
 # usage: check_npm_registry.sh TARBALLS-DIR WORK-DIR ARCHIVE...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tarballs=$(cd "$1" && pwd) work=$2
-shift 2
 # shellcheck source=SCRIPTDIR/archive_platform.sh
 . "$here/archive_platform.sh"
 # shellcheck source=SCRIPTDIR/npm_install.sh
 . "$here/npm_install.sh"
-fail() { echo "check_npm_registry: $*" >&2; exit 1; }
-command -v verdaccio >/dev/null || { echo "needs verdaccio (npm install -g verdaccio)"; exit 77; }
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
+fail_prefix="check_npm_registry: "
+# shellcheck source=tests/packages/package_check_arguments.sh
+. "$here/package_check_arguments.sh"
+package_check_arguments "TARBALLS-DIR WORK-DIR ARCHIVE..." "$@"
+shift "$arguments_read"
+command -v verdaccio >/dev/null || skip "needs verdaccio (npm install -g verdaccio)"
 
-rm -rf "$work" && mkdir -p "$work"
-work=$(cd "$work" && pwd)
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 registry=http://127.0.0.1:$port/
 cat >"$work/verdaccio.yaml" <<YAML
@@ -37,11 +39,11 @@ log: { type: file, path: $work/verdaccio.log, level: warn }
 YAML
 verdaccio --config "$work/verdaccio.yaml" >"$work/verdaccio.out" 2>&1 &
 server=$!
-stop_server() {
+cleanup_first() {
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
 }
-trap stop_server EXIT
+cleanup_on_exit
 for _ in $(seq 100); do
     curl -fs "$registry-/ping" >/dev/null 2>&1 && break
     kill -0 "$server" 2>/dev/null || fail "verdaccio did not start: $(cat "$work/verdaccio.out")"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # release: set by package_check_arguments
 # A release's wheels and npm packages as users install them, offline, for every platform of
 # its archives: check_wheels.sh and check_npm_packages.sh for each, its programs run under
 # qemu-user or wine where it is not this machine's; check_npm_registry.sh over all of them;
@@ -9,11 +10,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
-release=$(cd "$1" && pwd) work=$2
-rm -rf "$work" && mkdir -p "$work"
-work=$(cd "$work" && pwd)
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
+# shellcheck source=tests/packages/package_check_arguments.sh
+. "$here/package_check_arguments.sh"
+package_check_arguments "RELEASE-DIR WORK-DIR" "$@"
 wine_prefix=$work/wine-prefix
-trap '"$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"' EXIT
+cleanup_first() { "$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"; }
+cleanup_on_exit
 host=$(dpkg --print-architecture)
 
 shopt -s nullglob

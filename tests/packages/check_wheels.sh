@@ -9,14 +9,18 @@
 # usage: check_wheels.sh WHEELS-DIR ARCHIVE WORK-DIR [EMULATOR...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-wheels=$(cd "$1" && pwd) archive=$2 work=$3
-shift 3
-emulator=("$@")
 # Debian's, which sees its pytest and twine, whatever Python comes first on PATH.
 python=${TEMP_TEMPLATE_PYTHON:-/usr/bin/python3}
 # shellcheck source=SCRIPTDIR/archive_platform.sh
 . "$here/archive_platform.sh"
-fail() { echo "check_wheels: $*" >&2; exit 1; }
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
+fail_prefix="check_wheels: "
+# shellcheck source=tests/packages/package_check_arguments.sh
+. "$here/package_check_arguments.sh"
+package_check_arguments "WHEELS-DIR ARCHIVE WORK-DIR [EMULATOR...]" "$@"
+shift "$arguments_read"
+emulator=("$@")
 
 archive_platform "$archive" "$work/archive"
 shopt -s nullglob

@@ -12,8 +12,10 @@ done
 [ $# -ge 2 ] && [ ${#folders[@]} -gt 0 ] || { echo "usage: $(basename "$0") FOLDER... -- SECRET-FILE..." >&2; exit 2; }
 shift
 # The secrets reach grep in a file of its own, never on its command line.
-patterns=$(mktemp)
-trap 'rm -f "$patterns"' EXIT
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+work_folder
+patterns=$work/patterns
 echo 'PRIVATE KEY' >"$patterns"
 for secret in "$@"; do
     [ -s "$secret" ] || { echo "key material: $secret is empty, nothing to look for" >&2; exit 2; }

@@ -15,29 +15,25 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/release/release_check_helpers.sh
 . "$here/release_check_helpers.sh"
 release_check_arguments "$@" run
-cleanup() {
+cleanup_first() {
     gpgconf --homedir "$scratch/gnupg" --kill all 2>/dev/null || true
     remove_root "$root" || return 1
     # Never delete through a mount of the host's.
     grep -q " $scratch/" /proc/self/mounts || rm -rf "$scratch"
 }
-trap cleanup EXIT
-cleanup
+cleanup_on_exit
+cleanup_first
 mkdir -p "$scratch/gnupg"
 chmod 700 "$scratch/gnupg"
-failures=0
 pass() { echo "ok   $*"; }
-fail() {
-    echo "FAIL $*" >&2
-    failures=$((failures + 1))
-}
+fail_prefix="FAIL "
 refused() { # WHAT PATTERN COMMAND...: COMMAND must fail, saying why in words that PATTERN matches
     local what=$1 pattern=$2
     shift 2
     if "$@" >"$scratch/refused.log" 2>&1; then
-        fail "not refused: $what"
+        fail_later "not refused: $what"
     elif ! grep -Eq "$pattern" "$scratch/refused.log"; then
-        fail "refused, but not for the reason: $what: $(tail -n 3 "$scratch/refused.log")"
+        fail_later "refused, but not for the reason: $what: $(tail -n 3 "$scratch/refused.log")"
     else
         pass "refused: $what ($(grep -Em1 "$pattern" "$scratch/refused.log" | sed 's/^ *//' | cut -c1-140))"
     fi
@@ -59,7 +55,7 @@ fingerprint() { gpg --homedir "$scratch/gnupg" --show-keys --with-colons "$1" | 
 if [ "$(fingerprint "$release/temp-template-archive-key.asc")" = "$(fingerprint "$trusted")" ]; then
     pass "temp-template-archive-key.asc is the trusted key"
 else
-    fail "temp-template-archive-key.asc is not the trusted key"
+    fail_later "temp-template-archive-key.asc is not the trusted key"
 fi
 
 # Only the key the users were given: the README's commands are given it here, never the
@@ -69,12 +65,12 @@ cp "$trusted" "$scratch/user/temp-template-archive-key.asc"
 
 # SHA256SUMS over every file, and its signature; a changed file, a changed list, another signer.
 (cd "$release" && sha256sum --check --quiet SHA256SUMS) && pass "sha256sum -c SHA256SUMS" ||
-    fail "sha256sum -c SHA256SUMS"
+    fail_later "sha256sum -c SHA256SUMS"
 unlisted=$(comm -23 <(cd "$release" && find . -type f ! -name SHA256SUMS ! -name SHA256SUMS.asc -printf '%P\n' | LC_ALL=C sort) \
     <(awk '{ print $2 }' "$release/SHA256SUMS" | LC_ALL=C sort))
-[ -z "$unlisted" ] && pass "every file is in SHA256SUMS" || fail "not in SHA256SUMS: $unlisted"
+[ -z "$unlisted" ] && pass "every file is in SHA256SUMS" || fail_later "not in SHA256SUMS: $unlisted"
 gpgv --keyring "$scratch/trusted.gpg" "$release/SHA256SUMS.asc" "$release/SHA256SUMS" 2>/dev/null &&
-    pass "gpgv SHA256SUMS.asc" || fail "gpgv SHA256SUMS.asc"
+    pass "gpgv SHA256SUMS.asc" || fail_later "gpgv SHA256SUMS.asc"
 cp -a "$release" "$scratch/changed"
 tamper "$(find "$scratch/changed/archives" -name '*.tar.gz' | head -n 1)"
 refused "a changed .tar.gz by sha256sum -c" FAILED sh -c "cd '$scratch/changed' && sha256sum --check --quiet SHA256SUMS"
@@ -96,7 +92,7 @@ rpmkeys --dbpath "$rpmdb" --import "$trusted"
 for package in "$release"/rpm/*.rpm; do
     result=$(rpmkeys --dbpath "$rpmdb" --checksig "$package" 2>&1 || true)
     [ "$result" = "$package: digests signatures OK" ] && pass "rpm -K $(basename "$package")" ||
-        fail "rpm -K: $result"
+        fail_later "rpm -K: $result"
 done
 cp "$release/rpm/temp-template-dynamic-"*.rpm "$scratch/changed.rpm"
 tamper "$scratch/changed.rpm"
@@ -111,7 +107,7 @@ rpm --root "$scratch/rpm-root" --install $debian_rpm --nosignature \
 refused "by rpm: temp-template-dynamic beside temp-template" 'conflicts with \(installed\) temp-template-[0-9]' rpm --root "$scratch/rpm-root" \
     --install --test $debian_rpm --nosignature "$release"/rpm/temp-template-dynamic-[0-9]*."$rpm_architecture".rpm
 gpgv --keyring "$scratch/trusted.gpg" "$release/rpm/repodata/repomd.xml.asc" \
-    "$release/rpm/repodata/repomd.xml" 2>/dev/null && pass "gpgv repomd.xml.asc" || fail "gpgv repomd.xml.asc"
+    "$release/rpm/repodata/repomd.xml" 2>/dev/null && pass "gpgv repomd.xml.asc" || fail_later "gpgv repomd.xml.asc"
 
 # dnf into an empty root, from this repository alone, checking packages and metadata; then the
 # same with the metadata signed by another key.
@@ -120,7 +116,7 @@ if dnf_install "file://$release" "$scratch/user" "$scratch/dnf-root" "$scratch" 
     [ "$("$scratch/dnf-root/usr/bin/temp")" = "  " ]; then
     pass "dnf --installroot installs temp-template ($rpm_architecture) with gpgcheck and repo_gpgcheck; both run"
 else
-    fail "dnf install: $(tail -n 5 "$scratch/dnf.log")"
+    fail_later "dnf install: $(tail -n 5 "$scratch/dnf.log")"
 fi
 mkdir -p "$scratch/other-release"
 cp -a "$release/rpm" "$scratch/other-release/rpm"
@@ -143,14 +139,14 @@ if in_root sh -c "cd /root && url=file:/srv && $(readme_block 2)" >"$scratch/apt
     grep -q '^success$' "$scratch/apt.log" && [ "$(in_root temp)" = "  " ]; then
     pass "the README's apt commands in Debian 12: temp-template installed, both run"
 else
-    fail "apt: $(tail -n 5 "$scratch/apt.log")"
+    fail_later "apt: $(tail -n 5 "$scratch/apt.log")"
 fi
 if in_root apt-get install -y temp-template-dynamic >"$scratch/apt.log" 2>&1 &&
     [ "$(in_root dpkg-query --show --showformat='${db:Status-Status}' temp-template 2>/dev/null || true)" != installed ] &&
     [ "$(in_root template)" = success ]; then
     pass "apt-get install temp-template-dynamic takes temp-template's place; it runs"
 else
-    fail "apt, the dynamic package: $(tail -n 5 "$scratch/apt.log")"
+    fail_later "apt, the dynamic package: $(tail -n 5 "$scratch/apt.log")"
 fi
 # Signed by another key: apt takes nothing from it.
 cp -a "$root/srv/apt" "$scratch/apt-good"
@@ -162,13 +158,13 @@ refused "by apt-get update: the repository signed by another key" NO_PUBKEY in_r
 rm -rf "$root/srv/apt"
 cp -a "$scratch/apt-good" "$root/srv/apt"
 tamper "$(find "$root/srv/apt/pool" -name "temp-template_*_$(dpkg --print-architecture).deb")"
-in_root apt-get update >"$scratch/apt.log" 2>&1 || fail "apt-get update: $(tail -n 3 "$scratch/apt.log")"
+in_root apt-get update >"$scratch/apt.log" 2>&1 || fail_later "apt-get update: $(tail -n 3 "$scratch/apt.log")"
 in_root apt-get clean
 refused "by apt-get install: a .deb changed after signing" 'Hash Sum mismatch|[Hh]ashes|unexpected size' in_root apt-get install -y temp-template
 remove_root "$root"
 
 # The SBOM against the release.
-python3 "$here/../artifacts/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail "the SBOM"
+python3 "$here/../artifacts/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail_later "the SBOM"
 
 [ "$failures" -eq 0 ] || { echo "check_release: $failures checks failed" >&2; exit 1; }
 echo "check_release: every check passed"

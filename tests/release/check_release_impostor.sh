@@ -12,12 +12,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/release_check_helpers.sh"
 release_check_arguments "$@" impostor
 home=$scratch/gnupg
-cleanup() {
+cleanup_first() {
     gpgconf --homedir "$home" --kill all 2>/dev/null || true
     rm -rf "$scratch"
 }
-trap cleanup EXIT
-cleanup
+cleanup_on_exit
+cleanup_first
 mkdir -p "$scratch/key" "$home"
 chmod 700 "$home"
 "$here/../artifacts/make_openpgp_key.sh" "$scratch/key" "an impostor"

@@ -6,8 +6,9 @@
 set -euo pipefail
 release=$1
 make_key=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+work_folder
 failures=0
 
 mkdir "$work/keys" "$work/other" "$work/expired" "$work/certify-only"

@@ -12,6 +12,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/harness.sh
+. "$here/../harness.sh"
 [ $# -ge 1 ] || { echo "usage: $(basename "$0") WORK-DIR [PRESET...]" >&2; exit 2; }
 work=$(realpath -m "$1")
 shift
@@ -20,11 +22,11 @@ presets=("${@:-windows-x64}")
 rm -rf "$work"
 mkdir -p "$work/openpgp" "$work/authenticode" "$work/stand-ins" "$work/records"
 timestamp_server=""
-cleanup() {
+cleanup_first() {
     touch "$work/release.done" # ends the watcher below
     [ -z "$timestamp_server" ] || kill "$timestamp_server" 2>/dev/null || true
 }
-trap cleanup EXIT
+cleanup_on_exit
 
 "$here/../artifacts/make_openpgp_key.sh" "$work/openpgp"
 timestamp_url=$("$here/../artifacts/make_test_signer.sh" "$work/authenticode" python3 \

@@ -15,14 +15,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 release_check_arguments "$@" verify-blocks
 served=$scratch/served
 server=""
-cleanup() {
+cleanup_first() {
     [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
     remove_root "$root" || return 1
     # Never delete through a mount of the host's.
     grep -q " $scratch/" /proc/self/mounts || rm -rf "$scratch"
 }
-trap cleanup EXIT
-cleanup
+cleanup_on_exit
+cleanup_first
 debian_base "$work"
 # Another key, whose public half an impostor puts in the release in place of the project's.
 mkdir -p "$scratch/impostor"
@@ -92,11 +92,7 @@ found() { # PATTERN...: the served files that each matches
 # The packages apt and dnf install here are this machine's.
 deb_architecture=$(dpkg --print-architecture)
 rpm_architecture=$(rpm --eval '%{_arch}')
-failures=0
-fail() {
-    echo "FAIL $*" >&2
-    failures=$((failures + 1))
-}
+fail_prefix="FAIL "
 # case: the blocks run | the files changed | those removed | what the refusal says (empty: it
 # must pass)
 while IFS='|' read -r blocks changed removed pattern; do
@@ -113,7 +109,7 @@ while IFS='|' read -r blocks changed removed pattern; do
     mapfile -t changed < <(found "${changed[@]}")
     mapfile -t removed < <(found "${removed[@]}")
     [ "${#changed[@]}${#removed[@]}" != 00 ] || [ "$what" = "nothing changed" ] ||
-        { fail "$what: no such file in the release"; continue; }
+        { fail_later "$what: no such file in the release"; continue; }
     rm -rf "$served.saved"
     mkdir -p "$served.saved"
     for file in "${changed[@]}" "${removed[@]}"; do
@@ -124,9 +120,9 @@ while IFS='|' read -r blocks changed removed pattern; do
     for file in "${changed[@]}"; do
         if [ "$file" = temp-template-archive-key.asc ]; then
             # The impostor's key, and SHA256SUMS signed by it.
-            impersonate "$served" || { fail "$what: not changed"; continue 2; }
+            impersonate "$served" || { fail_later "$what: not changed"; continue 2; }
         else
-            tamper "$served/$file" || { fail "$what: not changed"; continue 2; }
+            tamper "$served/$file" || { fail_later "$what: not changed"; continue 2; }
         fi
     done
     for file in "${removed[@]}"; do rm "$served/$file"; done
@@ -135,15 +131,15 @@ while IFS='|' read -r blocks changed removed pattern; do
         if [ -z "$pattern" ]; then
             echo "ok   $what: blocks 1 to $blocks pass"
         else
-            fail "$what: not refused by blocks 1 to $blocks"
+            fail_later "$what: not refused by blocks 1 to $blocks"
         fi
     elif [ -z "$pattern" ]; then
-        fail "$what: ${refuser:-a check} failed: $(tail -n 5 "$scratch/block.log")"
+        fail_later "$what: ${refuser:-a check} failed: $(tail -n 5 "$scratch/block.log")"
     elif [ "$pattern" = "(stops at the fingerprint)" ] && [ ! -e "$root/root/key.gpg" ] &&
         [ -e "$root/root/temp-template-archive-key.asc" ]; then
         echo "ok   $what: refused by $refuser: it stops at the fingerprint, before gpg --dearmor"
     elif ! grep -Eq "$pattern" "$scratch/block.log"; then
-        fail "$what: $refuser failed, but not for the reason: $(tail -n 5 "$scratch/block.log")"
+        fail_later "$what: $refuser failed, but not for the reason: $(tail -n 5 "$scratch/block.log")"
     else
         echo "ok   $what: refused by $refuser: $(grep -Em1 "$pattern" "$scratch/block.log" | sed 's/^ *//' | cut -c1-160)"
     fi

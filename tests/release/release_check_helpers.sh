@@ -1,7 +1,11 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# What the checks of a release share, sourced by them: the README's Verify blocks, a file
-# changed for certain, a Debian 12 base system, dnf installing from a repository file.
+# What the checks of a release share, sourced by them: the harness (tests/harness.sh), the
+# README's Verify blocks, a file changed for certain, a Debian 12 base system, dnf installing
+# from a repository file.
+
+# shellcheck source=tests/harness.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
 readme=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/README.md
 
