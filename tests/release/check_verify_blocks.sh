@@ -216,12 +216,13 @@ done <<'CASES'
 CASES
 
 # A fingerprint mistyped by the user: block 1 names it beside the key's, and dearmors nothing.
+as=root
 mistyped=${fingerprint:0:9}$(tr 0-9A-F 1-9A-F0 <<<"${fingerprint:9:1}")${fingerprint:10}
 if [ "$mistyped" = "$fingerprint" ] || [ "${#mistyped}" -ne 40 ]; then
     fail "mistyped fingerprint: could not make one ($mistyped)"
 elif run_blocks 1 "$mistyped"; then
     fail "a mistyped fingerprint: block 1 passed"
-elif [ -e "$root/root/key.gpg" ] || ! grep -q "$fingerprint.*$mistyped" "$scratch/block.log"; then
+elif [ -e "$root$(home)/key.gpg" ] || ! grep -q "$fingerprint.*$mistyped" "$scratch/block.log"; then
     fail "a mistyped fingerprint: block 1 failed, but not naming both: $(tail -n 3 "$scratch/block.log")"
 else
     echo "ok   a mistyped fingerprint: refused by block 1: $(grep -m1 "$mistyped" "$scratch/block.log")"
