@@ -58,14 +58,7 @@ fingerprint=$(gpg --homedir "$(mktemp -d -p "$scratch")" --show-keys --with-colo
     awk -F: '$1 == "fpr" { print $10; exit }')
 
 cp -a "$release" "$served"
-python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 >"$scratch/server.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-    port=$(sed -n 's/^Serving HTTP on .* port \([0-9]*\) .*/\1/p' "$scratch/server.log")
-    [ -z "$port" ] || break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "the web server did not start: $(cat "$scratch/server.log")" >&2; exit 1; }
+serve "$served" "$scratch/server.log"
 url=http://127.0.0.1:$port
 
 # The user a block runs as: root, on the base without sudo, or user, with sudo.

@@ -4,8 +4,8 @@
 # changed for certain, a Debian 12 base system, dnf installing from a repository file.
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# Where the Verify blocks are: the README's first, then the user document's.
-verify_documents=("$source_dir/README.md" "$source_dir/docs/installing.md")
+# The users' documents, in the order a user reads them: the README, then docs/installing.md.
+user_documents=("$source_dir/README.md" "$source_dir/docs/installing.md")
 
 # RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR, as each check takes them: sets release, trusted,
 # work, and scratch (WORK-DIR/NAME, the check's own) with its root for a chroot.
@@ -28,7 +28,22 @@ verify_block() { # N
         marked && /^```sh$/ { if (++count == n) grab = 1; marked = 0; next }
         grab && /^```$/ { exit }
         grab
-        { marked = 0 }' "${verify_documents[@]}"
+        { marked = 0 }' "${user_documents[@]}"
+}
+
+# A web server on 127.0.0.1 for FOLDER, its log in LOG: sets server (its process id, for the
+# caller to stop) and port.
+serve() { # FOLDER LOG
+    python3 -u -m http.server --bind 127.0.0.1 --directory "$1" 0 >"$2" 2>&1 &
+    server=$!
+    port=""
+    for _ in $(seq 50); do
+        port=$(sed -n 's/^Serving HTTP on .* port \([0-9]*\) .*/\1/p' "$2")
+        [ -z "$port" ] || return 0
+        sleep 0.1
+    done
+    echo "the web server did not start: $(cat "$2")" >&2
+    return 1
 }
 
 # One byte in FILE's middle changed, its size kept; it says how, and fails unless the file's
