@@ -13,8 +13,9 @@
 #   <!-- doc-test: .ci/run -->           .ci/run itself: each command is one of its lines
 #   <!-- doc-test: script FILE -->       FILE, a check that .ci/run calls, reads and runs it
 # or the block's first line says "Not run by CI: why". A ```text block holds no commands.
-# Any other block fails the check: nothing would run it. Placeholders are filled in: VERSION,
-# and under CI sudo (root needs none) and the FetchContent URL (a clone of this repository).
+# Any other block fails the check: nothing would run it, and so does a bare sudo anywhere.
+# Placeholders are filled in: VERSION, and under CI the FetchContent URL (a clone of this
+# repository).
 # The programs are also installed into a prefix of the check's own, where CMake's find_package
 # finds them as it would under /usr/local (CMAKE_PREFIX_PATH).
 # usage: check_doc_commands.sh suite SOURCE_DIR WORK_DIR PROGRAMS_DIR VERSION BUILD_DIR
@@ -153,6 +154,21 @@ while IFS=$'\t' read -r n file line language marker; do
     esac
 done <"$work/blocks/index"
 
+# One form for privilege wherever a reader may paste, in blocks and in the code of prose alike:
+# $(command -v sudo), which is sudo where there is one and nothing for root on a system without
+# it. A bare sudo fails there (status 127); a variable that another block set is unset in a
+# fresh shell.
+while IFS=: read -r file line text; do
+    fail "$file:$line" "privilege by '$text': write \$(command -v sudo)"
+done < <(awk '
+    FNR == 1 { in_block = 0 }
+    /^```/ { in_block = !in_block; next }
+    { code = in_block ? $0 : ""
+      if (!in_block) { n = split($0, part, "`"); for (i = 2; i <= n; i += 2) code = code " " part[i] " ;" }
+      gsub(/command -v sudo/, "", code)
+      if (code ~ /(^|[^[:alnum:]_-])sudo[[:space:]]+[^[:space:];]|[$][{]?sudo([^[:alnum:]_]|$)/) print FILENAME ":" FNR ":" code }
+' README.md "${documents[@]}")
+
 block_field() { awk -F '\t' -v n="$1" -v f="$2" '$1 == n { print $f }' "$work/blocks/index"; }
 
 # Sets the caller's where, language and dir for block N, and makes dir.
@@ -247,11 +263,7 @@ run_ci_block() { # N
     fi
     case $language in
     sh)
-        {
-            # Root needs no sudo, and a fresh machine may have none.
-            if [ "$(id -u)" = 0 ] && ! command -v sudo >/dev/null; then echo 'sudo() { "$@"; }'; fi
-            filled "$n"
-        } >"$dir/block.sh"
+        filled "$n" >"$dir/block.sh"
         run_logged "$where" bash -c 'cd "$1" && bash -e "$2"' _ "$source_dir/${folder:-.}" "$dir/block.sh"
         ;;
     cmake) run_fetchcontent_block "$n" "$where" "$dir" ;;

@@ -130,14 +130,15 @@ cp -a "$base/." "$root/"
 rm -f "$root/etc/apt/sources.list" "$root"/etc/apt/sources.list.d/*
 mount -t proc proc "$root/proc"
 cp -a "$release/apt" "$root/srv/apt"
-# The trusted key, where the README's first commands leave theirs.
+# The trusted key, where the README's Verify block leaves the key it checked.
 cp "$scratch/user/temp-template-archive-key.asc" "$root/root/"
+cp "$scratch/trusted.gpg" "$root/root/key.gpg"
 in_root() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
 }
-if in_root sh -c "cd /root && url=file:/srv && $(readme_block 2)" >"$scratch/apt.log" 2>&1 &&
+if in_root sh -c "cd /root && url=file:/srv && $(verify_block 2)" >"$scratch/apt.log" 2>&1 &&
     grep -q '^success$' "$scratch/apt.log" && [ "$(in_root temp)" = "  " ]; then
-    pass "the README's apt commands in Debian 12: temp-template installed, both run"
+    pass "the apt Verify block in Debian 12: temp-template installed, both run"
 else
     fail_later "apt: $(tail -n 5 "$scratch/apt.log")"
 fi

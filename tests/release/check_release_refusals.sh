@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The release refuses bad input before it builds anything, with one line "release: ...", and
-# leaves nothing behind: no output folder and no half-made one beside it.
+# The release refuses bad input before it builds anything, with one line "release: ...", the
+# only line it prints on either output, and leaves nothing behind: no output folder and no half-made one beside it.
 # usage: check_release_refusals.sh RELEASE MAKE_OPENPGP_KEY
 set -euo pipefail
 release=$1
@@ -34,7 +34,7 @@ while IFS='|' read -r name arguments expected; do
     guard=(--preset no-such-preset)
     [[ " $arguments " != *" --preset "* ]] || guard=()
     # shellcheck disable=SC2086 # the arguments are words
-    if message=$("$release" "${guard[@]}" $arguments 2>&1 >/dev/null); then
+    if message=$("$release" "${guard[@]}" $arguments 2>&1); then
         echo "FAIL $name: accepted: $arguments" >&2
         failures=$((failures + 1))
         continue
@@ -43,6 +43,9 @@ while IFS='|' read -r name arguments expected; do
     leftovers=$(find . -maxdepth 1 \( -name out -o -name '.out.partial.*' -o -name '.full.partial.*' \) -print)
     if ! [[ $last =~ ^release:\ .*$expected ]]; then
         echo "FAIL $name: said '$last', expected 'release: ...$expected'" >&2
+        failures=$((failures + 1))
+    elif [ "$(echo "$message" | wc -l)" -ne 1 ]; then
+        echo "FAIL $name: said more than its one line: $(echo "$message" | tr '\n' '|')" >&2
         failures=$((failures + 1))
     elif [ -n "$leftovers" ] || [ "$(ls -A full)" != file ]; then
         echo "FAIL $name: left $leftovers" >&2

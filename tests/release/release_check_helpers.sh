@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # What the checks of a release share, sourced by them: the harness (tests/harness.sh), the
-# README's Verify blocks, a file changed for certain, a Debian 12 base system, dnf installing
-# from a repository file.
+# Verify blocks a user pastes, a file changed for certain, a Debian 12 base system, dnf
+# installing from a repository file.
 
 # shellcheck source=tests/harness.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
-readme=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/README.md
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The users' documents, in the order a user reads them: the README, then docs/installing.md.
+user_documents=("$source_dir/README.md" "$source_dir/docs/installing.md")
 
 # RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR, as each check takes them: sets release, trusted,
 # work, and scratch (WORK-DIR/NAME, the check's own) with its root for a chroot.
@@ -22,12 +24,30 @@ release_check_arguments() { # RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR NAME
     root=$scratch/debian-root
 }
 
-# The Nth command block of the README's "Verify" section, as a user pastes it.
-readme_block() { # N
-    awk -v n="$1" '/^## / { inside = ($0 == "## Verify") }
-        inside && /^```sh$/ { if (++count == n) grab = 1; next }
+# The Nth Verify block, as a user pastes it: the Nth block marked as this folder's
+# check_verify_blocks.sh's, over the README and then the user document.
+verify_block() { # N
+    awk -v n="$1" 'FNR == 1 { marked = 0 }
+        /^<!-- doc-test: script tests\/release\/check_verify_blocks\.sh -->$/ { marked = 1; next }
+        marked && /^```sh$/ { if (++count == n) grab = 1; marked = 0; next }
         grab && /^```$/ { exit }
-        grab' "$readme"
+        grab
+        { marked = 0 }' "${user_documents[@]}"
+}
+
+# A web server on 127.0.0.1 for FOLDER, its log in LOG: sets server (its process id, for the
+# caller to stop) and port.
+serve() { # FOLDER LOG
+    python3 -u -m http.server --bind 127.0.0.1 --directory "$1" 0 >"$2" 2>&1 &
+    server=$!
+    port=""
+    for _ in $(seq 50); do
+        port=$(sed -n 's/^Serving HTTP on .* port \([0-9]*\) .*/\1/p' "$2")
+        [ -z "$port" ] || return 0
+        sleep 0.1
+    done
+    echo "the web server did not start: $(cat "$2")" >&2
+    return 1
 }
 
 # One byte in FILE's middle changed, its size kept; it says how, and fails unless the file's
@@ -77,14 +97,14 @@ remove_root() { # ROOT
     rm -rf "$1"
 }
 
-# dnf into an empty ROOT, checking packages and metadata, from the README's repository file
+# dnf into an empty ROOT, checking packages and metadata, from the Verify blocks' repository file
 # with its $url and $PWD as given, and from that repository alone.
 dnf_install() { # RELEASE-URL KEY-FOLDER ROOT SCRATCH
     local repos=$4/repos.d
     mkdir -p "$3" "$repos"
-    readme_block 3 | sed -n '/^\[temp-template\]$/,/^EOF$/p' | grep -v '^EOF$' |
+    verify_block 3 | sed -n '/^\[temp-template\]$/,/^EOF$/p' | grep -v '^EOF$' |
         sed "s|\$url|$1|; s|\$PWD|$2|" >"$repos/temp-template.repo"
-    grep -q '^repo_gpgcheck=1$' "$repos/temp-template.repo" || { echo "no repository file in the README" >&2; return 1; }
+    grep -q '^repo_gpgcheck=1$' "$repos/temp-template.repo" || { echo "no repository file in the Verify blocks" >&2; return 1; }
     rm -rf "$4/dnf-cache"
     dnf --assumeyes --installroot="$3" --releasever=12 --setopt=reposdir="$repos" \
         --setopt=cachedir="$4/dnf-cache" --setopt=install_weak_deps=False \
