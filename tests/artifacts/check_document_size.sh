@@ -8,8 +8,9 @@ set -eu
 [ $# -eq 2 ] || { echo "usage: check_document_size.sh FILE MAX-BYTES" >&2; exit 2; }
 file=$1 limit=$2
 within() { [ "$(wc -c <"$1")" -le "$limit" ]; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+work_folder
 head -c "$limit" /dev/zero >"$work/at-limit"
 head -c "$((limit + 1))" /dev/zero >"$work/over-limit"
 within "$work/at-limit" || { echo "the check refuses a file of exactly $limit bytes" >&2; exit 1; }

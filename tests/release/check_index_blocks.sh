@@ -34,7 +34,8 @@ for tarball in sorted(glob.glob(os.path.join(registry, "-", "*.tgz"))):
         json.dump(document, out)
 PYTHON
 server=""
-trap '[ -z "$server" ] || { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; } || true' EXIT
+cleanup_first() { [ -z "$server" ] || { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; } || true; }
+cleanup_on_exit
 serve "$work/index" "$work/server.log"
 sed -i "s|REGISTRY/|http://127.0.0.1:$port/npm/|" "$work"/index/npm/temp-template*
 
