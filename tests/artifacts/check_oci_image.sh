@@ -21,14 +21,9 @@ shift 7
 # shellcheck source=SCRIPTDIR/artifact_check.sh
 . "$(dirname "$0")/artifact_check.sh"
 work_folder "$build_dir"
-podman_in_use=0
-cleanup_first() {
-    [ "$podman_in_use" = 1 ] || return 0
-    podman_private rmi --all --force >/dev/null 2>&1 || true
-    podman_private system reset --force >/dev/null 2>&1 || true
-    # Nothing of podman's may stay mounted, or the folder could not go.
-    ! grep -F " $work/" /proc/self/mountinfo >&2 || { echo "podman left the above mounted" >&2; return 1; }
-}
+# shellcheck source=SCRIPTDIR/podman_private.sh
+. "$(dirname "$0")/podman_private.sh"
+cleanup_first() { podman_private_cleanup; }
 
 cmake --build "$build_dir" --target temp_template_oci_image >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; fail "the image did not build"; }
@@ -119,29 +114,7 @@ run_suite "$work/rootfs/usr/bin/temp" "$work/rootfs/usr/bin/template" "$@" "$sui
 # Another architecture's image cannot run in a container here without binfmt_misc.
 [ $# -eq 0 ] || exit 0
 
-# podman, with everything of its own in the test's folder: storage, run-time state, settings.
-# runc, not crun: Debian 12's crun refuses hybrid cgroup hierarchies. No default ulimits: a
-# container may not be given more open files than this process has.
-cat >"$work/containers.conf" <<EOF
-[containers]
-default_ulimits = []
-[engine]
-runtime = "runc"
-cgroup_manager = "cgroupfs"
-events_logger = "none"
-tmp_dir = "$work/podman-tmp"
-EOF
-cat >"$work/storage.conf" <<EOF
-[storage]
-driver = "vfs"
-graphroot = "$work/storage"
-runroot = "$work/run"
-EOF
-podman_private() {
-    CONTAINERS_CONF="$work/containers.conf" CONTAINERS_STORAGE_CONF="$work/storage.conf" \
-        podman "$@"
-}
-podman_in_use=1
+podman_private_setup
 if ! podman_private info >"$work/podman-info.log" 2>&1; then
     if [ -n "${CI:-}" ]; then
         cat "$work/podman-info.log" >&2

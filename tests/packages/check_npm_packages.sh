@@ -39,21 +39,26 @@ package=temp-template-$npm_os-$npm_cpu
 platform_tarball=("$tarballs/$package"-[0-9]*.tgz)
 [ ${#platform_tarball[@]} -eq 1 ] || fail "not one $package in $tarballs"
 
-# Nothing listens on the discard port; the cache is the test's own and empty, so that the
-# packages can come from nowhere but the tarballs.
+# The registry knows nothing and must be asked nothing; the cache is the test's own and empty,
+# so that the packages can come from nowhere but the tarballs.
 install=$work/install
 rm -rf "$install" "$work/npm-cache"
 mkdir -p "$install"
+start_registry_standin "$work/registry" || exit 1
+trap stop_registry_standin EXIT
 echo '{ "private": true }' >"$install/package.json"
 # npm holds a dependency named on its command line to this machine's platform, whatever
 # --os/--cpu say, and an optional one to theirs.
 platform_options=()
 [ ${#emulator[@]} -eq 0 ] || platform_options=(--save-optional --os "$npm_os" --cpu "$npm_cpu")
 started=$(date +%s%N)
-(cd "$install" && npm install --no-audit --no-fund --fetch-retries=0 --registry http://127.0.0.1:9/ \
+# --offline, as the README has it: else npm asks the registry for every other platform's
+# package, to read its os and cpu, and waits out its retries where none answers.
+(cd "$install" && npm install --offline --no-audit --no-fund --registry "$standin_registry" \
     --cache "$work/npm-cache" "${platform_options[@]}" "${main[0]}" "${platform_tarball[0]}" >"$work/npm.log" 2>&1) ||
     fail "npm install: $(tail -n 5 "$work/npm.log")"
 took=$((($(date +%s%N) - started) / 1000000))
+check_no_registry_request "npm install of the tarballs" || exit 1
 check_npm_install "$install" "$package" || exit 1
 echo "$(basename "${platform_tarball[0]}"): $(stat -c %s "${platform_tarball[0]}") bytes, with the main package" \
     "$(stat -c %s "${main[0]}") bytes, installed with no registry in $took ms; node_modules/.bin links to the archive's programs"

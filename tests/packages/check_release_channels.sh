@@ -54,16 +54,21 @@ readme_block() { # SECTION
         grab' "$source_dir/README.md" |
         sed "s/VERSION/$(basename "$release"/npm/temp-template-[0-9]*.tgz .tgz | sed 's/^temp-template-//')/g"
 }
+# shellcheck source=SCRIPTDIR/npm_install.sh
+. "$here/npm_install.sh"
+start_registry_standin "$work/registry-standin"
+trap 'stop_registry_standin; "$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"' EXIT
 for section in "From pip" "From npm"; do
     folder=$work/readme-${section#From }
     mkdir -p "$folder"
     cp -r "$release/python" "$release/npm" "$folder/"
     block=$(readme_block "$section")
     [ -n "$block" ] || { echo "README: no block under $section" >&2; exit 1; }
-    # No registry is reachable: the packages come from the release's files alone.
-    if (cd "$folder" && npm_config_registry=http://127.0.0.1:9/ npm_config_fetch_retries=0 npm_config_cache=$folder.npm-cache \
+    # The packages come from the release's files alone: npm's registry knows nothing and is
+    # asked nothing, with npm's own retries and an empty cache.
+    if (cd "$folder" && npm_config_registry=$standin_registry npm_config_cache=$folder.npm-cache \
         PIP_NO_INDEX=1 bash -euo pipefail -c "$block") >"$folder.log" 2>&1 &&
-        [ "$(tail -n 1 "$folder.log")" = success ]; then
+        [ "$(tail -n 1 "$folder.log")" = success ] && check_no_registry_request "README, $section,"; then
         echo "README, $section: passed, its program wrote success"
     else
         echo "README, $section: failed:" >&2
