@@ -44,8 +44,9 @@ platform_tarball=("$tarballs/$package"-[0-9]*.tgz)
 install=$work/install
 rm -rf "$install" "$work/npm-cache"
 mkdir -p "$install"
+cleanup_first() { stop_registry_standin; }
+cleanup_on_exit
 start_registry_standin "$work/registry" || exit 1
-trap stop_registry_standin EXIT
 echo '{ "private": true }' >"$install/package.json"
 # npm holds a dependency named on its command line to this machine's platform, whatever
 # --os/--cpu say, and an optional one to theirs.

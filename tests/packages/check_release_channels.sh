@@ -16,7 +16,10 @@ source_dir=$(cd "$here/../.." && pwd)
 . "$here/package_check_arguments.sh"
 package_check_arguments "RELEASE-DIR WORK-DIR" "$@"
 wine_prefix=$work/wine-prefix
-cleanup_first() { "$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"; }
+cleanup_first() {
+    ! command -v stop_registry_standin >/dev/null || stop_registry_standin
+    "$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"
+}
 cleanup_on_exit
 host=$(dpkg --print-architecture)
 
@@ -57,7 +60,6 @@ readme_block() { # SECTION
 # shellcheck source=SCRIPTDIR/npm_install.sh
 . "$here/npm_install.sh"
 start_registry_standin "$work/registry-standin"
-trap 'stop_registry_standin; "$source_dir/cmake/toolchains/stop-wine" "$wine_prefix"' EXIT
 for section in "From pip" "From npm"; do
     folder=$work/readme-${section#From }
     mkdir -p "$folder"
