@@ -47,6 +47,6 @@ chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/local/sbin:/usr
 grep -qxF -- '-- Static programs: C++ runtime libc++' "$log" ||
     fail "the README's first block built its programs on $(sed -n 's/^-- Static programs: C++ runtime //p' "$log" | head -n 1) (a fallback), not libc++: see $log"
 ! grep -q '^CMake Warning' "$log" || fail "the README's first block configured with a warning: $(grep -A 3 '^CMake Warning' "$log")"
-nm "$root/src/build/default/programs/template" | grep -q '_ZNSt3__1' ||
+[ "$(nm "$root/src/build/default/programs/template" | grep -c '_ZNSt3__1')" -gt 0 ] ||
     fail "the program the README's first block built holds no libc++ code"
 echo "the README's first block passed on a minimal Debian 12 and built on libc++ ($((SECONDS - started)) s)"
