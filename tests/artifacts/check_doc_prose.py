@@ -90,6 +90,25 @@ HOMES = [
 VERSIONED = r"\b(CMake|Python|Node\.js|Go|GCC|gcc|g\+\+|Clang|clang|LLVM|LLD|lld|ld\.lld|Debian|glibc|SPDX|wine|qemu)[ -](\d+(?:\.\d+)*)\b"
 
 
+# Where a document's generated part starts: bench/run writes the report below it, versions
+# included, from the tools of the run.
+GENERATED = "<!-- The rest of this file is written by bench/run --readme. -->"
+# Documents whose command blocks tests/artifacts/check_doc_commands.sh does not read: each
+# command of a block is one the tree runs, unless the block's first line says why not.
+BLOCKS_CHECKED_HERE = ["bench/README.md"]
+
+
+def block_commands(text):
+    """The commands of TEXT's command blocks, but those of blocks that say why nothing runs them."""
+    commands = []
+    for block in re.findall(r"^```sh\n(.*?)^```", text, flags=re.S | re.M):
+        if block.splitlines()[0].startswith("# Not run by CI: "):
+            continue
+        commands += [re.sub(r"\s+#.*$", "", line).strip() for line in block.splitlines()
+                     if line.strip() and not line.lstrip().startswith("#")]
+    return commands
+
+
 def without_blocks(text):
     return re.sub(r"^```.*?^```", "", text, flags=re.S | re.M)
 
@@ -148,7 +167,7 @@ def run_corpus(source):
         for name in files:
             path = os.path.join(top, name)
             relative = os.path.relpath(path, source)
-            if relative in MAN_PAGES:
+            if relative in MAN_PAGES or relative in BLOCKS_CHECKED_HERE:
                 continue
             try:
                 with open(path, encoding="utf-8") as f:
@@ -183,14 +202,14 @@ def main(source, programs):
     failures = []
     corpus = run_corpus(source)
     for path in DOCUMENTS + MAN_PAGES:
-        text = read(source, path)
-        for span in prose_spans(path, text):
-            for command in commands_of(span, source):
-                if command in NAMED_NOT_GIVEN:
-                    continue
-                if not re.search(pattern_of(command), corpus):
-                    failures.append(f"{path}: the command '{command}' is run by nothing: "
-                                    "make it a command block that CI runs, or run it in a test")
+        text = read(source, path).split(GENERATED)[0]
+        given = [c for span in prose_spans(path, text) for c in commands_of(span, source)]
+        if path in BLOCKS_CHECKED_HERE:
+            given += block_commands(text)
+        for command in given:
+            if command not in NAMED_NOT_GIVEN and not re.search(pattern_of(command), corpus):
+                failures.append(f"{path}: the command '{command}' is run by nothing: "
+                                "make it a command block that CI runs, or run it in a test")
         for match in re.finditer(VERSIONED, without_blocks(text)):
             if not any(re.match(pattern, match.group(0)) for pattern, _ in HOMES):
                 failures.append(f"{path}: '{match.group(0)}' is a version that nothing checks: give it a home in {__file__}")
