@@ -11,7 +11,7 @@ version that nothing checks.
   on the path.
 - A version the documents state of a tool is the one its home gives (HOMES below).
 
-usage: check_doc_prose.py SOURCE-DIR PROGRAMS-DIR
+usage: check_doc_prose.py SOURCE-DIR PROGRAMS-DIR [MAN-PAGE...]   (the pages as built)
 """
 
 import os
@@ -22,7 +22,6 @@ import subprocess
 import sys
 
 DOCUMENTS = ["docs/contributing.md", "docs/building.md", "docs/packaging.md", "docs/design.md", "bench/README.md"]
-MAN_PAGES = ["man/temp.1.in", "man/template.1.in"]
 # Tools CI installs that a maintainer's machine may lack.
 CI_TOOLS = {"npm", "node", "twine", "dnf", "rpm", "rpmkeys", "rpmlint", "podman", "skopeo", "gpg", "wine", "valgrind",
             "lintian", "reuse", "osslsigncode", "createrepo_c", "debootstrap", "prlimit", "readelf", "go"}
@@ -198,10 +197,10 @@ def man_examples(text):
     return examples
 
 
-def main(source, programs):
+def main(source, programs, man_pages):
     failures = []
     corpus = run_corpus(source)
-    for path in DOCUMENTS + MAN_PAGES:
+    for path in DOCUMENTS + man_pages:
         text = read(source, path).split(GENERATED)[0]
         given = [c for span in prose_spans(path, text) for c in commands_of(span, source)]
         if path in BLOCKS_CHECKED_HERE:
@@ -220,7 +219,7 @@ def main(source, programs):
                 holds = home(source)
                 if holds != match.group(1):
                     failures.append(f"{path}: states '{match.group(0)}', where its home gives {holds or 'nothing'}")
-        if path in MAN_PAGES:
+        if path in man_pages:
             environment = dict(os.environ, PATH=programs + os.pathsep + os.environ["PATH"])
             for command, shown in man_examples(text):
                 run = subprocess.run(["sh", "-c", command], capture_output=True, text=True, env=environment, check=False)
@@ -234,6 +233,7 @@ def main(source, programs):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]),
+                  [os.path.abspath(page) for page in sys.argv[3:]]))
