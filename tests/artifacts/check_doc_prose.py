@@ -21,7 +21,7 @@ import shutil
 import subprocess
 import sys
 
-DOCUMENTS = ["docs/contributing.md", "docs/building.md", "docs/packaging.md", "docs/design.md", "bench/README.md"]
+DOCUMENTS = ["README.md", "docs/installing.md", "docs/contributing.md", "docs/building.md", "docs/packaging.md", "docs/design.md", "bench/README.md"]
 # Tools CI installs that a maintainer's machine may lack.
 CI_TOOLS = {"npm", "node", "twine", "dnf", "rpm", "rpmkeys", "rpmlint", "podman", "skopeo", "gpg", "wine", "valgrind",
             "lintian", "reuse", "osslsigncode", "createrepo_c", "debootstrap", "prlimit", "readelf", "go"}
@@ -166,7 +166,7 @@ def run_corpus(source):
         for name in files:
             path = os.path.join(top, name)
             relative = os.path.relpath(path, source)
-            if relative in MAN_PAGES or relative in BLOCKS_CHECKED_HERE:
+            if relative.startswith("man/") or relative in BLOCKS_CHECKED_HERE:
                 continue
             try:
                 with open(path, encoding="utf-8") as f:

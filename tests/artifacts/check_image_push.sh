@@ -67,14 +67,14 @@ for _ in $(seq 100); do
 done
 curl -fs "http://$registry/v2/" >/dev/null || fail "docker-registry does not answer on $registry"
 
-# The users' documents' one command, as it stands, its placeholders filled in; and, as this
-# registry speaks plain HTTP where a user's speaks HTTPS, told not to ask for TLS (skopeo reads
-# no settings that would say so for one registry).
-# shellcheck disable=SC2016 # backquotes, as Markdown writes them
-push=$(grep -ho '`skopeo copy [^`]*`' "$source_dir/README.md" "$source_dir"/docs/*.md | tr -d '`')
+# The users' documents' one command, as it stands, the archive's name its own and the
+# placeholders filled in; and, as this registry speaks plain HTTP where a user's speaks HTTPS,
+# told not to ask for TLS (skopeo reads no settings that would say so for one registry).
+push=$(grep -h '^skopeo copy ' "$source_dir/README.md" "$source_dir"/docs/*.md)
 [ "$(printf '%s\n' "$push" | grep -c .)" = 1 ] ||
-    fail "the README and docs/ show not one \`skopeo copy\` command: $push"
-push=$(printf '%s\n' "$push" | sed -e "s|FILE|$index|" -e "s|REGISTRY|$registry|" -e "s|VERSION|$version|g")
+    fail "the README and docs/ show not one block line of skopeo copy: $push"
+push=$(printf '%s\n' "$push" | sed -e "s|oci-archive:temp-template-VERSION\.oci\.tar|oci-archive:$index|" \
+    -e "s|REGISTRY|$registry|" -e "s|VERSION|$version|g")
 push="skopeo copy --dest-tls-verify=false ${push#skopeo copy }"
 sh -c "$push" >"$work/push.log" 2>&1 || { cat "$work/push.log" >&2; fail "the README's push failed: $push"; }
 echo "pushed as the README says: $push"
