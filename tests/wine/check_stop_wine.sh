@@ -12,13 +12,17 @@ stop_wine=$1
 work_folder
 prefix=$work/prefix
 mkdir "$prefix"
+# A process of PREFIX with that pid runs (not a zombie, nor a new process that took an ended
+# one's pid: on a busy machine pids come round again within seconds).
+running() { # PID PREFIX
+    grep -qzxF "WINEPREFIX=$2" "/proc/$1/environ" 2>/dev/null
+}
 stand_ins=""
 cleanup_first() {
-    for pid in $stand_ins; do kill -KILL "$pid" 2>/dev/null; done
+    for pid in $stand_ins; do
+        running "$pid" "$prefix" || running "$pid" "$prefix-other" && kill -KILL "$pid"
+    done
     return 0
-}
-running() { # PID: alive, not a zombie
-    grep -qz . "/proc/$1/environ" 2>/dev/null
 }
 
 "$stop_wine" "$prefix" >"$work/idle.out" 2>&1 || fail "stop-wine failed on a prefix with nothing running: $(cat "$work/idle.out")"
@@ -31,9 +35,14 @@ ignores_term=$!
 env WINEPREFIX="$prefix-other" sleep 600 &
 other_prefix=$!
 stand_ins="$ends_on_term $ignores_term $other_prefix"
-# The stand-ins must have their environment before stop-wine looks.
+# Each stand-in must be sleep, and so have its environment, before stop-wine looks.
 for pid in $stand_ins; do
-    until grep -qz '^WINEPREFIX=' "/proc/$pid/environ" 2>/dev/null; do sleep 0.1; done
+    tries=0
+    until [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "sleep 600 " ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 300 ] || fail "stand-in $pid did not start within half a minute"
+        sleep 0.1
+    done
 done
 
 "$stop_wine" "$prefix" >"$work/out" 2>&1 || fail "stop-wine failed: $(cat "$work/out")"
@@ -43,7 +52,7 @@ done
 ! grep -qF "KILL to $ends_on_term " "$work/out" || fail "stop-wine sent KILL to a process that TERM ends"
 ! grep -qF " $other_prefix " "$work/out" || fail "stop-wine sent a signal to another prefix's process"
 for pid in $ends_on_term $ignores_term; do
-    ! running "$pid" || fail "stop-wine passed with process $pid of its prefix running"
+    ! running "$pid" "$prefix" || fail "stop-wine passed with process $pid of its prefix running"
 done
-running "$other_prefix" || fail "stop-wine ended a process of another prefix"
+running "$other_prefix" "$prefix-other" || fail "stop-wine ended a process of another prefix"
 echo "stop-wine ended what it had to, said so, and left the other prefix alone"
