@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # stop-wine on stand-ins for the processes of a prefix that outlive its server: one that TERM
 # ends, one that ignores TERM, beside one of another prefix whose name begins alike. It must
-# end the first two, saying so, and leave the third alone.
+# end the first two, saying so, and leave the third alone. stop-wine waits 2 s a step here,
+# not 5: a stand-in ends at once or never.
 # usage: check_stop_wine.sh STOP-WINE
 set -u
 # shellcheck source=SCRIPTDIR/../artifacts/artifact_check.sh
@@ -45,7 +46,7 @@ for pid in $stand_ins; do
     done
 done
 
-"$stop_wine" "$prefix" >"$work/out" 2>&1 || fail "stop-wine failed: $(cat "$work/out")"
+STOP_WINE_SECONDS=2 "$stop_wine" "$prefix" >"$work/out" 2>&1 || fail "stop-wine failed: $(cat "$work/out")"
 for said in "TERM to $ends_on_term " "TERM to $ignores_term " "KILL to $ignores_term "; do
     grep -qF "stop-wine: sending $said" "$work/out" || fail "stop-wine did not say it sent $said: $(cat "$work/out")"
 done
