@@ -134,12 +134,13 @@ def unpack_tar(path):
 
 
 def unpack_zip(path):
-    """A .zip records a Unix mode when made on Unix, and a local time of 2-second steps."""
+    """A .zip records a Unix mode when made on Unix, and a time of 2-second steps with no zone:
+    UTC, as every maker of ours writes it."""
     entries = []
     with zipfile.ZipFile(path) as archive:
         for info in archive.infolist():
             unix_mode = info.external_attr >> 16 & 0o7777 if info.create_system == 3 else None
-            mtime = time.mktime(info.date_time + (0, 0, -1))  # written in local time
+            mtime = calendar.timegm(info.date_time)
             entries.append(Entry(info.filename, info.is_dir(), unix_mode, mtime=mtime,
                                  data=archive.read(info) if not info.is_dir() else b""))
             entries += zip_extra_fields(info.filename, info.extra)
