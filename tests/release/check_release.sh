@@ -4,7 +4,8 @@
 # copy), and shows that each check refuses what it must: SHA256SUMS and its signature, every
 # .rpm's signature, dnf installing from the rpm repository with its checks on, apt in a fresh
 # Debian 12 root installing from
-# the apt repository (and the dynamic package in the static one's place), and the SBOM.
+# the apt repository (and the dynamic package in the static one's place; and from Release and
+# Release.gpg alone), and the SBOM.
 # Each check is also run on a copy with one file changed, or signed by another key, and must
 # fail there. Needs root (chroot), debootstrap, gnupg, rpm, dnf, python3.
 # usage: check_release.sh RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR
@@ -152,8 +153,31 @@ if in_root apt-get install -y temp-template-dynamic >"$scratch/apt.log" 2>&1 &&
 else
     fail "apt, the dynamic package: $(tail -n 5 "$scratch/apt.log")"
 fi
-# Signed by another key: apt takes nothing from it.
 cp -a "$root/srv/apt" "$scratch/apt-good"
+# Release and its detached Release.gpg alone, as an apt or a mirror without InRelease reads
+# the repository: apt takes the lists and the packages on that signature; another key's, or
+# none, and it takes nothing.
+rm "$root/srv/apt/dists/stable/InRelease"
+rm -rf "$root/var/lib/apt/lists"/*
+in_root apt-get clean
+if in_root apt-get update >"$scratch/apt.log" 2>&1 &&
+    [ -n "$(find "$root/var/lib/apt/lists" -name '*_Release.gpg')" ] &&
+    [ -z "$(find "$root/var/lib/apt/lists" -name '*_InRelease')" ] &&
+    in_root apt-get install -y --reinstall temp-template-dynamic >>"$scratch/apt.log" 2>&1 &&
+    [ "$(in_root template)" = success ]; then
+    pass "apt-get update and install from Release and Release.gpg alone: temp-template-dynamic installed anew, it runs"
+else
+    fail "apt, Release and Release.gpg alone: $(tail -n 5 "$scratch/apt.log")"
+fi
+other_gpg --yes --armor --detach-sign --output "$root/srv/apt/dists/stable/Release.gpg" "$root/srv/apt/dists/stable/Release"
+rm -rf "$root/var/lib/apt/lists"/*
+refused "by apt-get update: Release.gpg by another key, no InRelease" NO_PUBKEY in_root apt-get update
+rm "$root/srv/apt/dists/stable/Release.gpg"
+rm -rf "$root/var/lib/apt/lists"/*
+refused "by apt-get update: Release with no signature" 'is not signed' in_root apt-get update
+rm -rf "$root/srv/apt"
+cp -a "$scratch/apt-good" "$root/srv/apt"
+# Signed by another key: apt takes nothing from it.
 other_gpg --yes --clearsign --output "$root/srv/apt/dists/stable/InRelease" "$root/srv/apt/dists/stable/Release"
 other_gpg --yes --detach-sign --output "$root/srv/apt/dists/stable/Release.gpg" "$root/srv/apt/dists/stable/Release"
 rm -rf "$root/var/lib/apt/lists"/*
