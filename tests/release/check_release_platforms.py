@@ -16,7 +16,6 @@ For every static archive of archives/ (the release's builds, one a platform):
   sets them there, answers paths that lie in that package and are the archive's programs;
   npm installs it, offline, for that os and cpu, and leaves it out for another cpu or os.
 """
-import hashlib
 import io
 import json
 import os
