@@ -5,7 +5,8 @@ standards give them, never from the tables the release is made from.
 
 usage: python3 check_release_platforms.py RELEASE-DIR WORK-DIR
 
-For every static archive of archives/ (the release's builds, one a platform):
+Every Linux target of the table has its archive. For every static archive of archives/ (the
+release's builds, one a platform):
 - the image index of images/ names that platform once, and gives for it the image made by
   that build, whose programs are the archive's; no other platform. Then
   tests/artifacts/check_oci_index.sh shows that skopeo, a client, picks each image from it.
@@ -323,6 +324,12 @@ def main(arguments):
     archives = sorted(os.path.join(release, "archives", n) for n in os.listdir(os.path.join(release, "archives"))
                       if n.endswith((".tar.gz", ".zip")) and not n.endswith("-dynamic.tar.gz")
                       and not n.endswith(".sha256"))
+    # Every Linux target of the table has its build in the release, and so its platform here.
+    targets = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), "debian"], check=True,
+                             capture_output=True, text=True).stdout.split()
+    for target in targets:
+        if not os.path.isfile(os.path.join(release, "archives", f"temp-template-{version}-linux-{target}.tar.gz")):
+            fail(f"no archive archives/temp-template-{version}-linux-{target}.tar.gz of the target {target}")
     builds = [b for b in (Build(a, version) for a in archives) if b.names]
     if not builds:
         fail(f"{release}: no static archive to take the platforms from")
