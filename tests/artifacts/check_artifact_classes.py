@@ -68,10 +68,11 @@ class Entry:
     nothing."""
 
     def __init__(self, name, folder=False, mode=None, uid=None, gid=None, user=None,
-                 group=None, mtime=None, data=b"", link=False):
+                 group=None, mtime=None, data=b"", link=False, mtime_step=1):
         self.name, self.folder, self.mode, self.link = name, folder, mode, link
         self.uid, self.gid, self.user, self.group = uid, gid, user, group
-        self.mtime, self.data = mtime, data
+        # mtime_step: the format keeps whole steps of that many seconds, rounded down.
+        self.mtime, self.data, self.mtime_step = mtime, data, mtime_step
 
 
 def from_tar(data, prefix=""):
@@ -134,14 +135,15 @@ def unpack_tar(path):
 
 
 def unpack_zip(path):
-    """A .zip records a Unix mode when made on Unix, and a time of 2-second steps with no zone:
-    UTC, as every maker of ours writes it."""
+    """A .zip records a Unix mode when made on Unix, and a date and time of 2-second steps in
+    no stated zone: the makers write UTC (the wheel's by the release's date, cpack's under
+    TZ=UTC), so they are read as UTC, whatever the zone of the machine that checks."""
     entries = []
     with zipfile.ZipFile(path) as archive:
         for info in archive.infolist():
             unix_mode = info.external_attr >> 16 & 0o7777 if info.create_system == 3 else None
-            mtime = calendar.timegm(info.date_time)
-            entries.append(Entry(info.filename, info.is_dir(), unix_mode, mtime=mtime,
+            mtime = calendar.timegm(info.date_time + (0, 0, 0))
+            entries.append(Entry(info.filename, info.is_dir(), unix_mode, mtime=mtime, mtime_step=2,
                                  data=archive.read(info) if not info.is_dir() else b""))
             entries += zip_extra_fields(info.filename, info.extra)
     return entries
@@ -334,8 +336,7 @@ def check(path, kind, epoch, machine):
         if entry.mode is not None and not entry.link:
             if entry.folder and entry.mode != FOLDER_MODE or not entry.folder and entry.mode not in FILE_MODES:
                 fail(f"{where}: mode {entry.mode:04o}")
-        if entry.mtime is not None and int(entry.mtime) != epoch and not (
-                kind == "zip" and abs(entry.mtime - epoch) < 2):
+        if entry.mtime is not None and not 0 <= epoch - int(entry.mtime) < entry.mtime_step:
             fail(f"{where}: dated {time.strftime('%F %T', time.gmtime(entry.mtime))}, "
                  f"not the release's {time.strftime('%F %T', time.gmtime(epoch))}")
         # A compressed file inside (a man page, a changelog) is searched as it reads.

@@ -4,9 +4,10 @@
 # copy), and shows that each check refuses what it must: SHA256SUMS and its signature, every
 # .rpm's signature, dnf installing from the rpm repository with its checks on, apt in a fresh
 # Debian 12 root installing from
-# the apt repository (and the dynamic package in the static one's place), and the SBOM.
+# the apt repository (and the dynamic package in the static one's place; and from Release and
+# Release.gpg alone), each package's man pages as man shows them, and the SBOM.
 # Each check is also run on a copy with one file changed, or signed by another key, and must
-# fail there. Needs root (chroot), debootstrap, gnupg, rpm, dnf, python3.
+# fail there. Needs root (chroot), debootstrap, gnupg, rpm, dnf, python3, man-db, binutils.
 # usage: check_release.sh RELEASE-DIR TRUSTED-PUBLIC-KEY WORK-DIR
 # The Debian 12 base system is made once, from the archive this machine's apt uses, and kept
 # in WORK-DIR/debian-12-base; the rest of WORK-DIR is made anew on each run.
@@ -136,12 +137,38 @@ cp "$scratch/trusted.gpg" "$root/root/key.gpg"
 in_root() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
 }
+# The installed pages as man shows them, against the installed programs' headers: a program
+# that names an interpreter starts under the dynamic loader, and its page names the loader's
+# variables and ld.so(8); one that names none has a page that says it has no dynamic loader.
+installed_pages_tell_the_loader() {
+    local program text interpreter wrong needed
+    for program in temp template; do
+        text=$(MANWIDTH=1000 man --nh --nj -E UTF-8 -l "$root/usr/share/man/man1/$program.1.gz" 2>&1 | tr -s ' \n' '  ')
+        interpreter=$(readelf -lW "$root/usr/bin/$program" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p')
+        wrong=""
+        if [ -n "$interpreter" ]; then
+            for needed in LD_PRELOAD LD_LIBRARY_PATH 'ld.so(8)'; do
+                [[ $text == *"$needed"* ]] || wrong="$wrong, does not name $needed"
+            done
+            [[ $text != *"no dynamic loader"* ]] || wrong="$wrong, says there is no dynamic loader"
+        else
+            [[ $text == *"no dynamic loader"* ]] || wrong="$wrong, does not say there is no dynamic loader"
+            [[ $text != *LD_* ]] || wrong="$wrong, names a loader's variable"
+        fi
+        if [ -z "$wrong" ]; then
+            pass "man -l the installed $program.1.gz: as its program, ${interpreter:+under }${interpreter:-no interpreter}"
+        else
+            fail_later "man -l the installed $program.1.gz, of a program with ${interpreter:-no interpreter}$wrong: $text"
+        fi
+    done
+}
 if in_root sh -c "cd /root && url=file:/srv && $(verify_block 2)" >"$scratch/apt.log" 2>&1 &&
     grep -q '^success$' "$scratch/apt.log" && [ "$(in_root temp)" = "  " ]; then
     pass "the apt Verify block in Debian 12: temp-template installed, both run"
 else
     fail_later "apt: $(tail -n 5 "$scratch/apt.log")"
 fi
+installed_pages_tell_the_loader
 if in_root apt-get install -y temp-template-dynamic >"$scratch/apt.log" 2>&1 &&
     [ "$(in_root dpkg-query --show --showformat='${db:Status-Status}' temp-template 2>/dev/null || true)" != installed ] &&
     [ "$(in_root template)" = success ]; then
@@ -149,8 +176,32 @@ if in_root apt-get install -y temp-template-dynamic >"$scratch/apt.log" 2>&1 &&
 else
     fail_later "apt, the dynamic package: $(tail -n 5 "$scratch/apt.log")"
 fi
-# Signed by another key: apt takes nothing from it.
+installed_pages_tell_the_loader
 cp -a "$root/srv/apt" "$scratch/apt-good"
+# Release and its detached Release.gpg alone, as an apt or a mirror without InRelease reads
+# the repository: apt takes the lists and the packages on that signature; another key's, or
+# none, and it takes nothing.
+rm "$root/srv/apt/dists/stable/InRelease"
+rm -rf "$root/var/lib/apt/lists"/*
+in_root apt-get clean
+if in_root apt-get update >"$scratch/apt.log" 2>&1 &&
+    [ -n "$(find "$root/var/lib/apt/lists" -name '*_Release.gpg')" ] &&
+    [ -z "$(find "$root/var/lib/apt/lists" -name '*_InRelease')" ] &&
+    in_root apt-get install -y --reinstall temp-template-dynamic >>"$scratch/apt.log" 2>&1 &&
+    [ "$(in_root template)" = success ]; then
+    pass "apt-get update and install from Release and Release.gpg alone: temp-template-dynamic installed anew, it runs"
+else
+    fail_later "apt, Release and Release.gpg alone: $(tail -n 5 "$scratch/apt.log")"
+fi
+other_gpg --yes --armor --detach-sign --output "$root/srv/apt/dists/stable/Release.gpg" "$root/srv/apt/dists/stable/Release"
+rm -rf "$root/var/lib/apt/lists"/*
+refused "by apt-get update: Release.gpg by another key, no InRelease" NO_PUBKEY in_root apt-get update
+rm "$root/srv/apt/dists/stable/Release.gpg"
+rm -rf "$root/var/lib/apt/lists"/*
+refused "by apt-get update: Release with no signature" 'is not signed' in_root apt-get update
+rm -rf "$root/srv/apt"
+cp -a "$scratch/apt-good" "$root/srv/apt"
+# Signed by another key: apt takes nothing from it.
 other_gpg --yes --clearsign --output "$root/srv/apt/dists/stable/InRelease" "$root/srv/apt/dists/stable/Release"
 other_gpg --yes --detach-sign --output "$root/srv/apt/dists/stable/Release.gpg" "$root/srv/apt/dists/stable/Release"
 rm -rf "$root/var/lib/apt/lists"/*
