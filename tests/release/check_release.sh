@@ -216,7 +216,7 @@ refused "by apt-get install: a .deb changed after signing" 'Hash Sum mismatch|[H
 remove_root "$root"
 
 # The SBOM against the release.
-python3 "$here/../artifacts/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail_later "the SBOM"
+"${TEMP_TEMPLATE_PYTHON:-/usr/bin/python3}" "$here/../artifacts/check_sbom.py" "$release" && pass "the SBOM matches the release" || fail_later "the SBOM"
 
 [ "$failures" -eq 0 ] || { echo "check_release: $failures checks failed" >&2; exit 1; }
 echo "check_release: every check passed"
