@@ -325,8 +325,8 @@ def main(arguments):
                       if n.endswith((".tar.gz", ".zip")) and not n.endswith("-dynamic.tar.gz")
                       and not n.endswith(".sha256"))
     # Every Linux target of the table has its build in the release, and so its platform here.
-    targets = subprocess.run([os.path.join(HERE, "..", "linux_targets.sh"), "debian"], check=True,
-                             capture_output=True, text=True).stdout.split()
+    targets = subprocess.run([os.path.join(HERE, "..", "..", "cmake", "scripts", "tables.py"), "linux-targets",
+                              "debian"], check=True, capture_output=True, text=True).stdout.split()
     for target in targets:
         if not os.path.isfile(os.path.join(release, "archives", f"temp-template-{version}-linux-{target}.tar.gz")):
             fail(f"no archive archives/temp-template-{version}-linux-{target}.tar.gz of the target {target}")
