@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""The maintainers' documents and the man pages hold no command that nothing runs, and no
-version that nothing checks.
+"""The users' and maintainers' documents and the man pages hold no command that nothing runs,
+and no version that nothing checks.
 
 - A command given in a sentence (a Markdown code span, a man page's bold text) is one that the
   tree runs: a line of a script or CMake file (its comments aside), or of a command block of
@@ -9,7 +9,8 @@ version that nothing checks.
   or a tool CI installs), or a command's options; words in capitals are placeholders.
 - A man page's example, `$ COMMAND` and the lines it prints, prints them, with the programs
   on the path.
-- A version the documents state of a tool is the one its home gives (HOMES below).
+- A version the documents state of a tool, in a sentence or an example, is the one its home
+  gives (HOMES below).
 
 usage: check_doc_prose.py SOURCE-DIR PROGRAMS-DIR [MAN-PAGE...]   (the pages as built)
 """
@@ -74,6 +75,16 @@ def clang_runtime_installed(source):
     return major if f"libclang-rt-{major}-dev" in read(source, ".ci/run") else None
 
 
+# A home that cannot say here: Go's is the go that runs the examples, which a maintainer's
+# machine may lack; CI installs it (golang-go), so there it must answer.
+UNCHECKED = "unchecked"
+
+
+def go_version(source):
+    version = version_of(["go", "env", "GOVERSION"], r"^go(\d+\.\d+)")
+    return version or (None if os.environ.get("CI") else UNCHECKED)
+
+
 # Statements of a version: a pattern of the documents, its version's group, and its home, a
 # function of the source tree that gives the version that holds.
 HOMES = [
@@ -81,8 +92,13 @@ HOMES = [
     (r"\b(?:ld\.lld|LLD|lld) (\d+)\b", lambda s: version_of(["ld.lld", "--version"], r"LLD (\d+)")),
     (r"\b(?:Clang|clang) (\d+)\b", clang_major),
     (r"\blibclang-rt-(\d+)-dev\b", clang_runtime_installed),
-    (r"\bCMake (\d+\.\d+)\b",
+    (r"\b(?:CMake |cmake_minimum_required\(VERSION )(\d+\.\d+)\b",
      lambda s: re.search(r"cmake_minimum_required\(VERSION (\d+\.\d+)", read(s, "CMakeLists.txt")).group(1)),
+    (r"\bPython (\d+\.\d+)\b",
+     lambda s: re.search(r"Requires-Python: >=(\d+\.\d+)", read(s, "packaging/python/make-wheel.py")).group(1)),
+    (r"(?m)^go (\d+\.\d+)$", go_version),
+    # Nothing here holds a Node.js version: the examples run on whichever Node.js is there.
+    (r"\bNode(?:\.js)? (\d+)\b", lambda s: None),
     (r"\bSPDX (\d+\.\d+)\b", lambda s: re.search(r'"SPDX-(\d+\.\d+)"', read(s, "packaging/spdx-sbom.py")).group(1)),
 ]
 # Names after which a number is a version the documents state; each must have a home above.
@@ -212,11 +228,14 @@ def main(source, programs, man_pages):
         for match in re.finditer(VERSIONED, without_blocks(text)):
             if not any(re.match(pattern, match.group(0)) for pattern, _ in HOMES):
                 failures.append(f"{path}: '{match.group(0)}' is a version that nothing checks: give it a home in {__file__}")
+        # In blocks too: an example's cmake_minimum_required or go.mod states a version.
         for pattern, home in HOMES:
-            for match in re.finditer(pattern, without_blocks(text)):
+            for match in re.finditer(pattern, text):
                 if not match.group(1):
                     continue
                 holds = home(source)
+                if holds == UNCHECKED:
+                    continue
                 if holds != match.group(1):
                     failures.append(f"{path}: states '{match.group(0)}', where its home gives {holds or 'nothing'}")
         if path in man_pages:
